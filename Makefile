@@ -1,0 +1,67 @@
+# Ridgel's front door: a thin layer over CMake.
+#   make run    install what is missing, build, start the window
+#   make test   install what is missing, build, run every test (GUI tests offscreen)
+
+BUILD     ?= build
+JOBS      ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+# Debian packages the build and the tests need.
+PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libgtest-dev \
+            fonts-noto-cjk
+BENCH_PACKAGES := libbenchmark-dev hyperfine time
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test test-sanitize deps build demo bench fuzz format clean
+
+run: build
+	./$(BUILD)/src/ridgel
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs only what is missing; apt-get update runs only when something is.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-sanitize:
+	$(MAKE) test BUILD=build-sanitize CMAKE_ARGS="-DRIDGEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+demo: build
+	./$(BUILD)/src/cli/ridgel-cli --png sample.png --text sample.txt examples/sample.trl
+
+bench: deps
+	$(call install_missing,$(BENCH_PACKAGES))
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DRIDGEL_BENCHMARKS=ON
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/ridgel_bench
+	bench/compare.sh build-bench
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=OFF -DRIDGEL_FUZZ=ON -DRIDGEL_SANITIZE=ON
+	cmake --build build-fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-sanitize build-bench build-fuzz

@@ -1,0 +1,3 @@
+// Placeholder.
+#include <QWidget>
+class TfrmRidgel : public QWidget { Q_OBJECT };

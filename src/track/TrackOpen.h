@@ -1,0 +1,49 @@
+// The open command's work on the file: recognition, the three time stamps, the proposals.
+#pragma once
+
+#include "track/RecordSize.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace ridgel {
+
+class TrackFile;
+
+// A log of this many records or fewer gets "ログデータが５件以下です。".
+inline constexpr std::int64_t FEW_RECORDS_LIMIT = 5;
+inline constexpr std::int32_t MAX_PROPOSED_MEAN = 9999;
+
+struct TrackSummary {
+    std::int64_t recordCount = 0; // whole records; a trailing partial one is not counted
+    std::uint32_t firstTime = 0;  // Time of record 0
+    std::uint32_t thirdTime = 0;  // Time of record 2
+    std::uint32_t lastTime = 0;   // Time of the last whole record
+    std::int32_t proposedMean = 0; // third minus first, at most 9999, may be negative
+    bool hasFewRecords() const { return recordCount <= FEW_RECORDS_LIMIT; }
+};
+
+// Reads only the time stamps it needs, whatever the file's size.
+TrackSummary summariseTrack(TrackFile& file, int recordSize);
+
+enum class OpenStatus { Opened, NotFound, OpenFailed, Abandoned };
+
+struct OpenedTrack {
+    OpenStatus status = OpenStatus::Abandoned;
+    int recordSize = 0; // 16 or 20 once opened, 0 otherwise
+    TrackSummary summary;
+    QString message; // the text to show for NotFound and OpenFailed
+};
+
+// Asked when the probes do not settle the size: returns 20, 16, or 0 to abandon the file.
+using RecordSizeQuestion = std::function<int(RecordSizeGuess)>;
+
+OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask);
+
+QString fewRecordsMessage();                      // "ログデータが５件以下です。"
+QString notFoundMessage(const QString& path);     // "<name>が見つかりません！"
+QString recordSizeQuestionText();
+
+} // namespace ridgel
