@@ -12,7 +12,8 @@
 namespace ridgel {
 
 // Canvas over QPainter on a QImage: no antialiasing, 8-point default UI font, opaque
-// background so text and the gaps of dotted lines are painted white.
+// background so text and the gaps of dotted lines are painted white. Over a null image every
+// operation does nothing.
 class QImageCanvas final : public Canvas {
 public:
     explicit QImageCanvas(QImage& image);
@@ -29,6 +30,8 @@ private:
 };
 
 // The one entry point that the window, the PNG export and the batch command share.
+// A null image when the layout has no pixels (a width or height of 0 or less) or is larger
+// than 2088 x 2058, which no layout from layoutChart is.
 QImage renderChart(const ChartLayout& layout);
 
 } // namespace ridgel

@@ -18,6 +18,14 @@ inline constexpr int MAX_PLOT_WIDTH = 2048;
 inline constexpr int MAX_CHART_WIDTH = MAX_PLOT_WIDTH + 40;
 inline constexpr int MAX_PLOT_HEIGHT = 2048;
 inline constexpr std::uint32_t PROFILE_FILL_RGB = 0xC0DCC0; // RGB(192, 220, 192)
+inline constexpr int MIN_PROPOSED_EXAGGERATION = 1;
+inline constexpr int MAX_PROPOSED_EXAGGERATION = 999; // the exaggeration field holds three digits
+// A profile needing more grid lines than this in either direction is garbage (a track of
+// ~98,000 km or a relief of ~10,000 km); refusing it keeps the grid loops short.
+inline constexpr long long MAX_GRID_LINES = 100000;
+// Outline vertices are clamped to +-this many pixels: far outside any bitmap, yet a huge or
+// garbage altitude can never overflow an int or hand the rasteriser absurd coordinates.
+inline constexpr int OUTLINE_COORD_LIMIT = 1000000;
 
 struct ChartInput {
     std::span<const ProfilePoint> points; // at least one
@@ -39,11 +47,13 @@ struct ChartLayout {
     int chartHeight() const { return plotHeight + 10; }
 };
 
-// Empty when nothing sensible can be drawn (values that are not finite or absurdly large);
-// the bitmap of a returned layout is never larger than 2088 x 2058.
+// Empty when nothing sensible can be drawn: no points, a value that is not finite, a negative
+// track length, a BaseAltitude outside the int range, or more than MAX_GRID_LINES grid lines
+// in either direction. The bitmap of a returned layout is never larger than 2088 x 2058.
 std::optional<ChartLayout> layoutChart(const ChartInput& input);
 
-// The grid, labels and profile, in drawing order.
+// The grid, labels and profile, in drawing order. A hand-made layout is drawn too: its grid
+// is cut at MAX_GRID_LINES lines per direction.
 void drawChart(const ChartLayout& layout, Canvas& canvas);
 
 // "ログの値が異常なため作図できません。"
