@@ -18,7 +18,7 @@ inline constexpr int NO_ZONE = -1;
 
 extern const std::array<TimeZoneEntry, ZONE_COUNT> TimeZoneTable;
 
-// The offset of entry `index` (0..34).
+// The offset of entry `index` (0..34); 0 for an index outside the list, which names no zone.
 std::int32_t ZoneOffsetSeconds(int index);
 
 // The entry selected at start-up for a standard bias in minutes (UTC = local + bias);

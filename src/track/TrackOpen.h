@@ -18,6 +18,8 @@ inline constexpr std::int32_t MAX_PROPOSED_MEAN = 9999;
 
 struct TrackSummary {
     std::int64_t recordCount = 0; // whole records; a trailing partial one is not counted
+    // With fewer than three records the third time is the last one; with no whole record
+    // all three are the file's first four bytes (0 when it has fewer).
     std::uint32_t firstTime = 0;  // Time of record 0
     std::uint32_t thirdTime = 0;  // Time of record 2
     std::uint32_t lastTime = 0;   // Time of the last whole record
@@ -40,6 +42,8 @@ struct OpenedTrack {
 // Asked when the probes do not settle the size: returns 20, 16, or 0 to abandon the file.
 using RecordSizeQuestion = std::function<int(RecordSizeGuess)>;
 
+// `ask` is called only when the probes leave the size open; any answer but 16 or 20
+// abandons the file. The file is closed again before this returns.
 OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask);
 
 QString fewRecordsMessage();                      // "ログデータが５件以下です。"
