@@ -92,11 +92,13 @@ void QImageCanvas::lineTo(PixelPoint p)
     if (std::abs(dx) >= std::abs(dy)) {
         const int steps = std::abs(dx) - 1;
         last.rx() -= sign(dx);
-        last.ry() = from.y() + static_cast<int>(std::lround(static_cast<double>(dy) * steps / std::abs(dx)));
+        last.ry() = from.y()
+            + static_cast<int>(std::lround(static_cast<double>(dy) * steps / std::abs(dx)));
     } else {
         const int steps = std::abs(dy) - 1;
         last.ry() -= sign(dy);
-        last.rx() = from.x() + static_cast<int>(std::lround(static_cast<double>(dx) * steps / std::abs(dy)));
+        last.rx() = from.x()
+            + static_cast<int>(std::lround(static_cast<double>(dx) * steps / std::abs(dy)));
     }
     if (last == from)
         m_painter.drawPoint(from);

@@ -155,7 +155,8 @@ std::optional<ChartLayout> layoutChart(const ChartInput& input)
 
     layout.pixelsPerKm = roundToFloat(1000 / static_cast<long double>(layout.metresPerPixel));
     const int exaggeratedStepM = input.exaggeration * 100;
-    layout.pixelsPer100m = roundToFloat(exaggeratedStepM / static_cast<long double>(layout.metresPerPixel));
+    layout.pixelsPer100m
+        = roundToFloat(exaggeratedStepM / static_cast<long double>(layout.metresPerPixel));
 
     if (horizontalLineCount(layout) > MAX_GRID_LINES || verticalLineCount(layout) > MAX_GRID_LINES)
         return std::nullopt;
@@ -167,7 +168,8 @@ std::optional<ChartLayout> layoutChart(const ChartInput& input)
 void drawChart(const ChartLayout& layout, Canvas& canvas)
 {
     const long double perStep = layout.pixelsPer100m;
-    const auto n = static_cast<long long>(std::min<long double>(horizontalLineCount(layout), MAX_GRID_LINES));
+    const auto n = static_cast<long long>(
+        std::min<long double>(horizontalLineCount(layout), MAX_GRID_LINES));
     for (long long j = 1; j <= n; ++j) {
         // 64-bit: a base near the int limit plus 100,000 steps of 100 m leaves the int range.
         const long long altitude = static_cast<long long>(layout.baseAltitude) + 100 * j;
@@ -184,7 +186,8 @@ void drawChart(const ChartLayout& layout, Canvas& canvas)
     }
 
     const long double perKm = layout.pixelsPerKm;
-    const auto m = static_cast<long long>(std::min<long double>(verticalLineCount(layout), MAX_GRID_LINES));
+    const auto m
+        = static_cast<long long>(std::min<long double>(verticalLineCount(layout), MAX_GRID_LINES));
     for (long long e = 0; e <= m; ++e) {
         const int x = clampToInt(CHART_MARGIN_LEFT + floorl(e * perKm), -OUTLINE_COORD_LIMIT,
             OUTLINE_COORD_LIMIT);
@@ -193,7 +196,8 @@ void drawChart(const ChartLayout& layout, Canvas& canvas)
         canvas.lineTo({ x, layout.plotHeight + BOTTOM_MARGIN });
     }
 
-    canvas.textOut({ LABEL_X, layout.plotHeight - BASE_LABEL_RISE }, QString::number(layout.baseAltitude));
+    canvas.textOut(
+        { LABEL_X, layout.plotHeight - BASE_LABEL_RISE }, QString::number(layout.baseAltitude));
 
     canvas.setPen(PenStyle::Solid);
     canvas.setBrushColor(PROFILE_FILL_RGB);

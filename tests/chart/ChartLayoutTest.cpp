@@ -84,7 +84,8 @@ class BaseAltitudeTest : public testing::TestWithParam<BaseCase> { };
 TEST_P(BaseAltitudeTest, LiesFiftyMetresBelowTruncatedToHundreds)
 {
     const BaseCase& c = GetParam();
-    const ChartLayout layout = layoutOf(chartProfile({ { 0, c.minAltitude } }, c.minAltitude, 2000));
+    const ChartLayout layout
+        = layoutOf(chartProfile({ { 0, c.minAltitude } }, c.minAltitude, 2000));
     EXPECT_EQ(layout.baseAltitude, c.baseAltitude);
 }
 
@@ -124,7 +125,8 @@ TEST(ChartLayoutTest, ReliefTallerThanTheCapIsCutAtTheTop)
     EXPECT_EQ(layout.plotHeight, 2048);
     EXPECT_EQ(layout.chartHeight(), 2058);
     EXPECT_EQ(layout.outline,
-        vertices({ { 36, 2048 }, { 36, 2048 }, { 536, 0 }, { 786, 48 }, { 1036, 0 }, { 1036, 2048 } }));
+        vertices({ { 36, 2048 }, { 36, 2048 }, { 536, 0 }, { 786, 48 }, { 1036, 0 },
+            { 1036, 2048 } }));
 }
 
 TEST(ChartLayoutTest, ProfileBelowItsRisenBaseGetsAZeroPlotHeight)
@@ -193,8 +195,9 @@ class ProposedExaggerationTest : public testing::TestWithParam<ProposalCase> { }
 TEST_P(ProposedExaggerationTest, AimsAtHalfTheWidthWithinOneTo999)
 {
     const ProposalCase& c = GetParam();
-    const ChartLayout layout = layoutOf(chartProfile(
-        { { 0, c.minAltitude }, { c.trackLengthM, c.maxAltitude } }, c.minAltitude, c.maxAltitude, 5));
+    const ChartLayout layout
+        = layoutOf(chartProfile({ { 0, c.minAltitude }, { c.trackLengthM, c.maxAltitude } },
+            c.minAltitude, c.maxAltitude, 5));
     EXPECT_EQ(layout.proposedExaggeration, c.proposed);
 }
 
@@ -231,7 +234,8 @@ class GridLimitTest : public testing::TestWithParam<GridLimitCase> { };
 TEST_P(GridLimitTest, RefusesMoreThanTheGridLineLimit)
 {
     const GridLimitCase& c = GetParam();
-    const ChartProfile profile = chartProfile({ { 0, 0 }, { c.trackLengthM, 0 } }, 0, c.maxAltitude);
+    const ChartProfile profile
+        = chartProfile({ { 0, 0 }, { c.trackLengthM, 0 } }, 0, c.maxAltitude);
     EXPECT_EQ(layoutChart(profile.input()).has_value(), c.drawable);
 }
 
@@ -269,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Garbage, UndrawableProfileTest,
         GarbageCase { "NaNAltitudeInTheMiddle",
             chartProfile({ { 0, 100 }, { 10, NaN }, { 20, 100 } }, 100, 100) },
         GarbageCase { "InfiniteAltitude", chartProfile({ { 0, 100 }, { 10, -Inf } }, 100, 100) },
-        GarbageCase { "InfiniteLastDistance", chartProfile({ { 0, 100 }, { Inf, 100 } }, 100, 100) },
+        GarbageCase {
+            "InfiniteLastDistance", chartProfile({ { 0, 100 }, { Inf, 100 } }, 100, 100) },
         GarbageCase { "NaNDistanceInTheMiddle",
             chartProfile({ { 0, 100 }, { NaN, 100 }, { 20, 100 } }, 100, 100) },
         GarbageCase { "NaNMinimum", chartProfile({ { 0, 100 } }, NaN, 100) },
@@ -278,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Garbage, UndrawableProfileTest,
         GarbageCase { "MinimumBelowTheIntRange", chartProfile({ { 0, 0 } }, -1e38f, 0) },
         GarbageCase { "MinimumJustBeyondTheIntRange",
             chartProfile({ { 0, 0 } }, 2147483648.0f + 256, 2147483648.0f + 256) },
-        GarbageCase { "MinimumJustBelowTheIntRange", chartProfile({ { 0, 0 } }, -2147483648.0f, 0) },
+        GarbageCase {
+            "MinimumJustBelowTheIntRange", chartProfile({ { 0, 0 } }, -2147483648.0f, 0) },
         GarbageCase { "HugeDistance", chartProfile({ { 0, 0 }, { 3e38f, 0 } }, 0, 0) },
         GarbageCase { "NegativeTrackLength", chartProfile({ { 0, 0 }, { -5, 0 } }, 0, 0) }),
     test::CaseName());
