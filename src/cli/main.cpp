@@ -1,1 +1,72 @@
-int main() { return 0; }
+// ridgel-cli: the batch command, the window's open, create and save commands without a window.
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+#include "track/TimeZones.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+namespace {
+
+void writeTo(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void writeLineTo(std::FILE* stream, const QString& text) { writeTo(stream, text.toUtf8() + '\n'); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace ridgel;
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+
+    const CliParseResult parsed
+        = parseCliOptions(arguments, zoneIndexForStandardBias(systemStandardBiasMinutes()));
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + error->message);
+        writeLineTo(stderr, cliUsageLine());
+        writeLineTo(stderr, QStringLiteral("Try 'ridgel-cli --help' for more."));
+        return static_cast<int>(CliExit::Usage);
+    }
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    switch (options.action) {
+    case CliAction::ShowHelp:
+        writeTo(stdout, cliHelpText().toUtf8());
+        return static_cast<int>(CliExit::Done);
+    case CliAction::ShowVersion:
+        writeLineTo(stdout, cliVersionText());
+        return static_cast<int>(CliExit::Done);
+    case CliAction::Run:
+        break;
+    }
+
+    // Only the chart's labels need a GUI application (for fonts); the rest starts without one.
+    // It sees the program name alone, so no argument of ours is taken for a Qt option.
+    int appArgc = 1;
+    char* appArgv[] = { argv[0], nullptr };
+    std::optional<QGuiApplication> app;
+    if (!options.pngPath.isEmpty()) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app.emplace(appArgc, appArgv);
+    }
+
+    const CliOutcome outcome = runCli(options);
+    if (!outcome.standardOutput.isEmpty())
+        writeTo(stdout, outcome.standardOutput);
+    if (!outcome.error.isEmpty())
+        writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + outcome.error);
+    return static_cast<int>(outcome.exit);
+}

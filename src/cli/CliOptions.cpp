@@ -1,0 +1,260 @@
+// Parsing the batch command's arguments: values are checked here, files are not opened.
+#include "cli/CliOptions.h"
+
+#include "profile/FieldValue.h"
+#include "track/TimeZones.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <array>
+#include <utility>
+
+#ifndef RIDGEL_VERSION
+#define RIDGEL_VERSION "0.98"
+#endif
+
+namespace ridgel {
+
+namespace {
+
+    const QString ZONE = QStringLiteral("zone");
+    const QString RECORD_SIZE = QStringLiteral("record-size");
+    const QString START = QStringLiteral("start");
+    const QString END = QStringLiteral("end");
+    const QString MEAN = QStringLiteral("mean");
+    const QString EXAGGERATION = QStringLiteral("exaggeration");
+    const QString PNG = QStringLiteral("png");
+    const QString TEXT = QStringLiteral("text");
+    const QString POINTS = QStringLiteral("points");
+    const QString JSON = QStringLiteral("json");
+    const QString HELP = QStringLiteral("help");
+    const QString VERSION = QStringLiteral("version");
+
+    UsageError usageError(const QString& message) { return UsageError { message }; }
+
+    // Digits with an optional leading "-", as the numeric fields take them, within [low, high].
+    std::optional<std::int32_t> boundedInteger(
+        const QString& text, std::int32_t low, std::int32_t high)
+    {
+        const std::optional<std::int32_t> value = parseFieldInteger(text);
+        if (!value || *value < low || *value > high)
+            return std::nullopt;
+        return value;
+    }
+
+    QString rangeError(
+        const QString& option, const QString& text, std::int32_t low, std::int32_t high)
+    {
+        return QStringLiteral("--%1: '%2' is not an integer from %3 to %4")
+            .arg(option, text, QString::number(low), QString::number(high));
+    }
+
+    // The list writes the UTC entry as " 0"; nobody types the blank on a command line.
+    int zoneIndexForArgument(const QString& text)
+    {
+        const int index = zoneIndexForText(text);
+        if (index != NO_ZONE)
+            return index;
+        if (text == QLatin1String("0"))
+            return zoneIndexForText(QStringLiteral(" 0"));
+        return NO_ZONE;
+    }
+
+    QString comparablePath(const QString& path)
+    {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+
+} // namespace
+
+std::optional<std::int64_t> parseLocalDateTime(const QString& text)
+{
+    // [0-9], not \d: full-width and other Unicode digits are no part of this form.
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{4})/([0-9]{2})/([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto field = [&match](int n) { return match.capturedView(n).toInt(); };
+    const QDate date(field(1), field(2), field(3));
+    const QTime time(field(4), field(5), field(6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    // The pickers hold the local time itself; reading it as UTC gives its seconds since 1970.
+    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+}
+
+CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions({
+        { ZONE, QString(), QStringLiteral("TEXT") },
+        { RECORD_SIZE, QString(), QStringLiteral("SIZE") },
+        { START, QString(), QStringLiteral("TIME") },
+        { END, QString(), QStringLiteral("TIME") },
+        { MEAN, QString(), QStringLiteral("N") },
+        { EXAGGERATION, QString(), QStringLiteral("N") },
+        { PNG, QString(), QStringLiteral("FILE") },
+        { TEXT, QString(), QStringLiteral("FILE") },
+        { POINTS, QString(), QStringLiteral("FILE") },
+        { JSON, QString() },
+        { { QStringLiteral("h"), HELP }, QString() },
+        { VERSION, QString() },
+    });
+
+    // parse() wants the program name in front; process() would exit with its own codes.
+    if (!parser.parse(QStringList { QStringLiteral("ridgel-cli") } + arguments))
+        return usageError(parser.errorText());
+
+    CliOptions options;
+    if (parser.isSet(HELP)) {
+        options.action = CliAction::ShowHelp;
+        return options;
+    }
+    if (parser.isSet(VERSION)) {
+        options.action = CliAction::ShowVersion;
+        return options;
+    }
+
+    for (const QString& name :
+        { ZONE, RECORD_SIZE, START, END, MEAN, EXAGGERATION, PNG, TEXT, POINTS }) {
+        if (parser.values(name).size() > 1)
+            return usageError(QStringLiteral("--%1 is given more than once").arg(name));
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(QStringLiteral("no track file given"));
+    if (positional.size() > 1)
+        return usageError(QStringLiteral("one track file only, not '%1'")
+                              .arg(positional.mid(1).join(QLatin1Char(' '))));
+    options.trackPath = positional.front();
+    if (options.trackPath.isEmpty())
+        return usageError(QStringLiteral("the track file name is empty"));
+
+    if (parser.isSet(ZONE)) {
+        const QString text = parser.value(ZONE);
+        options.zoneIndex = zoneIndexForArgument(text);
+        if (options.zoneIndex == NO_ZONE)
+            return usageError(QStringLiteral("--zone: '%1' is no entry of the zone list "
+                                             "(\"+9:00\", \"+5:45\", \"0\", \"-3:30\" ...)")
+                                  .arg(text));
+    } else {
+        if (systemZoneIndex < 0 || systemZoneIndex >= ZONE_COUNT)
+            return usageError(QStringLiteral(
+                "this system's standard time zone is not in the zone list; give --zone"));
+        options.zoneIndex = systemZoneIndex;
+    }
+
+    if (parser.isSet(RECORD_SIZE)) {
+        const QString text = parser.value(RECORD_SIZE);
+        if (text == QLatin1String("16"))
+            options.recordSize = 16;
+        else if (text == QLatin1String("20"))
+            options.recordSize = 20;
+        else
+            return usageError(QStringLiteral("--record-size: '%1' is neither 16 nor 20").arg(text));
+    }
+
+    for (const auto& [name, target] :
+        { std::pair { START, &options.startLocal }, std::pair { END, &options.endLocal } }) {
+        if (!parser.isSet(name))
+            continue;
+        const QString text = parser.value(name);
+        *target = parseLocalDateTime(text);
+        if (!*target)
+            return usageError(
+                QStringLiteral("--%1: '%2' is not a date and time \"YYYY/MM/DD HH:MM:SS\"")
+                    .arg(name, text));
+    }
+
+    if (parser.isSet(MEAN)) {
+        const QString text = parser.value(MEAN);
+        options.mean = boundedInteger(text, CLI_MIN_MEAN, CLI_MAX_MEAN);
+        if (!options.mean)
+            return usageError(rangeError(MEAN, text, CLI_MIN_MEAN, CLI_MAX_MEAN));
+    }
+    if (parser.isSet(EXAGGERATION)) {
+        const QString text = parser.value(EXAGGERATION);
+        const std::optional<std::int32_t> value
+            = boundedInteger(text, CLI_MIN_EXAGGERATION, CLI_MAX_EXAGGERATION);
+        if (!value)
+            return usageError(
+                rangeError(EXAGGERATION, text, CLI_MIN_EXAGGERATION, CLI_MAX_EXAGGERATION));
+        options.exaggeration = static_cast<std::int16_t>(*value);
+    }
+
+    options.pngPath = parser.value(PNG);
+    options.textPath = parser.value(TEXT);
+    options.pointsPath = parser.value(POINTS);
+    options.jsonRequested = parser.isSet(JSON);
+
+    // Two outputs into one file would leave only the last; an output over the track destroys it.
+    const std::array<std::pair<QString, const QString*>, 3> outputs { {
+        { PNG, &options.pngPath },
+        { TEXT, &options.textPath },
+        { POINTS, &options.pointsPath },
+    } };
+    const QString track = comparablePath(options.trackPath);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [name, path] = outputs[i];
+        if (parser.isSet(name) && path->isEmpty())
+            return usageError(QStringLiteral("--%1: the file name is empty").arg(name));
+        if (path->isEmpty())
+            continue;
+        const QString target = comparablePath(*path);
+        if (target == track)
+            return usageError(QStringLiteral("--%1 would overwrite the track file").arg(name));
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& [otherName, otherPath] = outputs[j];
+            if (!otherPath->isEmpty() && comparablePath(*otherPath) == target)
+                return usageError(
+                    QStringLiteral("--%1 and --%2 name the same file").arg(otherName, name));
+        }
+    }
+    return options;
+}
+
+QString cliUsageLine() { return QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK.trl"); }
+
+QString cliHelpText()
+{
+    return cliUsageLine() + QStringLiteral(R"(
+Draws the altitude profile of a trl track log, as the window's create command does,
+and saves the chart, the profile text or the profile points.
+
+Options:
+  --zone TEXT            zone entry as the list writes it: "+9:00", "+5:45", "-3:30",
+                         "0" (default: the entry for this system's standard time zone)
+  --record-size 16|20    take this record size instead of recognising it
+  --start "YYYY/MM/DD HH:MM:SS"
+                         local start of the time window (default: the first fix)
+  --end "YYYY/MM/DD HH:MM:SS"
+                         local end of the time window (default: the last whole record)
+  --mean N               averaging time in seconds, -999..9999 (default: the proposal
+                         of the open command)
+  --exaggeration N       altitude exaggeration, 0..999 (default: 1)
+  --png FILE             save the chart as PNG
+  --text FILE            save the profile as text (CR LF lines)
+  --points FILE          save every profile point at full precision (CSV, LF lines)
+  --json                 print a JSON summary on standard output (the default when no
+                         file is to be saved)
+  -h, --help             show this help
+  --version              show the version
+
+Exit status: 0 done; 1 the file or its data refused, or an output that cannot be
+saved (no output is written then); 2 a usage error.
+)");
+}
+
+QString cliVersionText() { return QStringLiteral("ridgel-cli " RIDGEL_VERSION); }
+
+} // namespace ridgel

@@ -1,0 +1,23 @@
+// Running the batch command: the window's open and create commands, then the exports.
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace ridgel {
+
+enum class CliExit { Done = 0, Refused = 1, Usage = 2 };
+
+struct CliOutcome {
+    CliExit exit = CliExit::Done;
+    QByteArray standardOutput; // the JSON summary, when asked for
+    QString error; // the reason of a refusal, for standard error
+};
+
+// Checks everything that can refuse the file or its data before the first output is saved.
+// Painting the chart needs a QGuiApplication when options.pngPath is set.
+CliOutcome runCli(const CliOptions& options);
+
+} // namespace ridgel
