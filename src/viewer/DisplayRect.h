@@ -15,6 +15,11 @@ struct DisplaySwitches {
 // The rectangle, in control coordinates, that a picture of size `picture` occupies in a
 // control of size `control`. Scaling keeps the aspect ratio (stored as a double, products
 // in long double, truncated toward zero) when proportional is on.
+//
+// The picture is scaled when stretch is on, or when proportional is on and the picture is
+// wider or taller than the control; otherwise it keeps its own size. A negative size counts
+// as zero, and a picture without pixels is never scaled, so no size leads to a division by
+// zero or an overflow.
 QRect drawnRect(QSize picture, QSize control, const DisplaySwitches& switches);
 
 } // namespace ridgel
