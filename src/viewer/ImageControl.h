@@ -1,0 +1,39 @@
+// An image control: shows a picture inside the rectangle that its display switches give.
+#pragma once
+
+#include "viewer/DisplayRect.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace ridgel {
+
+// Paints its background in the button-face colour and the picture, scaled to the nearest
+// pixel, into drawnRect(); reports every mouse button pressed on it.
+class ImageControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageControl(QWidget* parent = nullptr);
+
+    const QImage& picture() const { return m_picture; }
+    void setPicture(const QImage& picture);
+
+    DisplaySwitches switches() const { return m_switches; }
+    void setSwitches(const DisplaySwitches& switches);
+
+    // Where the picture is drawn now, in this control's coordinates.
+    QRect drawnRect() const;
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    DisplaySwitches m_switches;
+};
+
+} // namespace ridgel
