@@ -16,10 +16,11 @@ class TrackFile;
 inline constexpr long double EARTH_RADIUS_M = 6367445.0L;
 
 struct ProfileSettings {
-    std::uint32_t windowStart = 0;       // UTC seconds, inclusive
-    std::uint32_t windowEnd = 0;         // UTC seconds, inclusive
-    std::int16_t averagingLimit = 2;     // edMean + 1: a neighbour is averaged when its gap is below this
-    std::int32_t zoneOffsetSeconds = 0;  // for the points' local times
+    std::uint32_t windowStart = 0; // UTC seconds, inclusive
+    std::uint32_t windowEnd = 0; // UTC seconds, inclusive
+    // edMean + 1: a neighbour is averaged when its gap is below this.
+    std::int16_t averagingLimit = 2;
+    std::int32_t zoneOffsetSeconds = 0; // for the points' local times
 };
 
 struct Profile {
@@ -32,11 +33,17 @@ struct Profile {
 // memory buffer (benchmarks, fuzzing) and tests all drive the same arithmetic.
 class ProfileScanner {
 public:
+    // recordSize: the bytes of one record, at least the 15 the fields cover (16 or 20 in a trl).
     ProfileScanner(int recordSize, const ProfileSettings& settings);
 
-    // Feeds whole records (a multiple of the record size, in file order). Returns false once
-    // a fix after the window has been met: nothing after it is looked at.
+    // Feeds whole records (a multiple of the record size, in file order; bytes of a partial
+    // record at the end of the span are ignored). Returns false once a fix after the window
+    // has been met: nothing after it is looked at, in this call or any later one.
     bool feed(std::span<const unsigned char> records);
+
+    bool isStopped() const { return m_stopped; }
+    std::int64_t recordsSeen() const { return m_index; } // records looked at so far
+    std::int64_t skippedCount() const { return m_skipped; } // of those, below the window
 
     Profile& profile() { return m_profile; }
     Profile takeProfile() { return std::move(m_profile); }
@@ -52,10 +59,10 @@ private:
 
     int m_recordSize;
     ProfileSettings m_settings;
-    std::int64_t m_index = 0;   // index of the next record
+    std::int64_t m_index = 0; // index of the next record
     std::int64_t m_skipped = 0; // records met so far below the window
     bool m_stopped = false;
-    Fix m_recent[3] {};         // slot = record index mod 3
+    Fix m_recent[3] {}; // slot = record index mod 3
     float m_lastLatitude = 0;
     float m_lastLongitude = 0;
     long double m_lastSinLat = 0; // of the last stored latitude, reused for the next step
