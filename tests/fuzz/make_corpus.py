@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus into tests/fuzz/corpus/<target>/.
+
+    tests/fuzz/make_corpus.py [TRACKS_DIR]
+
+The seeds are small valid inputs: heads cut from the real trl logs in TRACKS_DIR
+(default /work/shared/tracks) and generated profiles and images. Running it again gives
+the same files.
+"""
+import math
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TRACKS = sys.argv[1] if len(sys.argv) > 1 else "/work/shared/tracks"
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def track(name):
+    with open(os.path.join(TRACKS, name), "rb") as f:
+        return f.read()
+
+
+def records(data, size, first, count):
+    return data[first * size:(first + count) * size]
+
+
+def time_of(data, size, index):
+    return struct.unpack_from("<I", data, index * size)[0]
+
+
+# track_open: whole records cut from the heads, a partial record, and the marathon's
+# 65,536-second crossing (the question with No as its default).
+marathon16 = track("marathon.16.trl")
+marathon20 = track("marathon.20.trl")
+garmin16 = track("garmin_run.16.trl")
+garmin20 = track("garmin_run.20.trl")
+cerknica16 = track("cerknica.16.trl")
+cerknica20 = track("cerknica.20.trl")
+write("track_open", "marathon16-head", records(marathon16, 16, 0, 20))
+write("track_open", "marathon20-head", records(marathon20, 20, 0, 16))
+write("track_open", "garmin16-head-partial", records(garmin16, 16, 0, 10) + b"\x01\x02\x03")
+write("track_open", "garmin20-head", records(garmin20, 20, 0, 12))
+write("track_open", "cerknica16-six", records(cerknica16, 16, 0, 6))
+write("track_open", "cerknica20-five", records(cerknica20, 20, 0, 5))
+write("track_open", "marathon16-crossing", records(marathon16, 16, 7682, 12))
+write("track_open", "marathon20-crossing", records(marathon20, 20, 7683, 10))
+
+
+# profile_scanner: settings header, then records.
+def scan_seed(flags, start, end, mean, zone, body):
+    return struct.pack("<BIIhi", flags, start, end, mean + 1, zone) + body
+
+
+body = records(marathon16, 16, 0, 24)
+write("profile_scanner", "marathon16-whole",
+      scan_seed(0, time_of(body, 16, 0), time_of(body, 16, 23), 2, 32400, body))
+write("profile_scanner", "marathon16-middle-chunks3",
+      scan_seed(2 << 1, time_of(body, 16, 5), time_of(body, 16, 15), 5, 0, body))
+body = records(garmin20, 20, 0, 20)
+write("profile_scanner", "garmin20-whole-chunks8",
+      scan_seed(1 | (7 << 1), time_of(body, 20, 0), time_of(body, 20, 19), 9, -18000, body))
+body = records(cerknica16, 16, 0, 20)
+write("profile_scanner", "cerknica16-no-averaging",
+      scan_seed(1 << 1, time_of(body, 16, 0), time_of(body, 16, 19), -1, 3600, body))
+
+
+# chart: exaggeration, flags (bit 0 extremes from the points, bit 1 accumulated
+# distances), extremes, then (distance step, altitude) pairs.
+def chart_seed(exaggeration, flags, low, high, points):
+    data = struct.pack("<HBff", exaggeration, flags, low, high)
+    for step, altitude in points:
+        data += struct.pack("<ff", step, altitude)
+    return data
+
+
+hills = [(7.5, 500 + 60 * math.sin(i / 6.0)) for i in range(48)]
+write("chart", "walk-350m", chart_seed(1, 3, 0, 0, hills))
+write("chart", "walk-350m-x20", chart_seed(20, 3, 0, 0, hills))
+ride = [(180.0, 1200 + 400 * math.sin(i / 9.0)) for i in range(60)]
+write("chart", "ride-11km", chart_seed(1, 3, 0, 0, ride))
+below = [(12.0, -30 - 8 * math.cos(i / 3.0)) for i in range(30)]
+write("chart", "below-sea-x50", chart_seed(50, 3, 0, 0, below))
+write("chart", "flat-zero-x0", chart_seed(0, 3, 0, 0, [(5.0, 0.0)] * 20))
+write("chart", "one-point", chart_seed(1, 3, 0, 0, [(0.0, 250.0)]))
+write("chart", "header-extremes", chart_seed(3, 2, 100.0, 900.0, hills))
+
+
+# png_writer: width, height, flags (bit 0 ARGB32, bit 1 noise), then pixel words.
+def png_seed(width, height, flags, words):
+    return struct.pack("<BBB", width, height, flags) + b"".join(struct.pack(">I", w) for w in words)
+
+
+write("png_writer", "rgb-3x2", png_seed(3, 2, 0, [0xFFC0DCC0, 0xFF000000, 0xFFFFFFFF, 0xFF102030, 0xFFC0DCC0, 0xFF7F7F7F]))
+write("png_writer", "argb-17x5", png_seed(17, 5, 1, [0x00C0DCC0, 0x80FF0000, 0xFF00FF00, 0x120000FF]))
+write("png_writer", "noise-64x64", png_seed(64, 64, 2, [1]))
+write("png_writer", "noise-255x200-several-idat", png_seed(255, 200, 3, [7]))
+write("png_writer", "no-pixels", png_seed(0, 5, 0, [0xFFFFFFFF]))
