@@ -33,6 +33,11 @@ void DateTimePicker::setDateTimeValue(const QDateTime& localWallTime)
     setDateTime(localWallTime);
 }
 
+bool DateTimePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DateTimePicker::keepDate(const QDateTime& changed)
 {
     if (m_date.isValid() && changed.date() != m_date)

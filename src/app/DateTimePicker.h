@@ -18,6 +18,10 @@ public:
     void setSerialValue(double serial);
     void setDateTimeValue(const QDateTime& localWallTime);
 
+protected:
+    // Tab leaves the picker; the arrow keys move between its fields.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void keepDate(const QDateTime& changed);
 
