@@ -12,7 +12,8 @@
 namespace ridgel {
 
 // Writes into a temporary file beside `path` and renames it into place only when
-// `write` succeeded and everything reached the disk. Returns the error text to show:
+// `write` succeeded and everything reached the disk. `write` returns false as soon as
+// one of its writes fails (a wrapped device cannot tell the file about its own errors). Returns the error text to show:
 // "ファイル "%s" を作成できません。%s" when the file cannot be made,
 // "ストリームへの書き込みエラー" when a write fails. An existing file stays untouched then,
 // and no temporary file is left behind. A successful save replaces an existing file.

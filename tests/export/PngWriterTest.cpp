@@ -28,7 +28,9 @@ struct Chunk {
 
 std::uint32_t readU32BE(const QByteArray& bytes, qsizetype at)
 {
-    const auto byte = [&](qsizetype i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const auto byte = [&](qsizetype i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+    };
     return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
 }
 
@@ -95,7 +97,8 @@ QByteArray inflated(const QByteArray& stream, qsizetype size)
 }
 
 // Deterministic noise: the same pixels on every run and every platform.
-QImage noiseImage(int width, int height, std::uint32_t seed, QImage::Format format = QImage::Format_RGB32)
+QImage noiseImage(int width, int height, std::uint32_t seed,
+                  QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(width, height, format);
     std::mt19937 random(seed);
@@ -139,7 +142,8 @@ void expectSamePixels(const QImage& actual, const QImage& expected)
             const QRgb want = rgb.pixel(x, y) | 0xFF000000u;
             const QRgb got = actual.pixel(x, y);
             if (got != want && ++mismatches <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " != " << want;
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got
+                              << " != " << want;
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -160,7 +164,8 @@ void expectSubFilteredScanlines(const QByteArray& raw, const QImage& image)
                                             static_cast<unsigned char>(qGreen(pixel)),
                                             static_cast<unsigned char>(qBlue(pixel)) };
             for (int c = 0; c < 3; ++c) {
-                left[c] = static_cast<unsigned char>(left[c] + static_cast<unsigned char>(line[1 + 3 * x + c]));
+                const auto filtered = static_cast<unsigned char>(line[1 + 3 * x + c]);
+                left[c] = static_cast<unsigned char>(left[c] + filtered);
                 ASSERT_EQ(left[c], want[c]) << "sample " << c << " of pixel " << x << "," << y;
             }
         }
@@ -308,7 +313,8 @@ QByteArray deflated(const QByteArray& raw, int level, int windowBits, int memLev
 {
     z_stream stream {};
     EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, windowBits, memLevel, strategy), Z_OK);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(raw.size()))), '\0');
+    const uLong bound = deflateBound(&stream, static_cast<uLong>(raw.size()));
+    QByteArray out(static_cast<qsizetype>(bound), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
     stream.avail_in = static_cast<uInt>(raw.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());

@@ -34,8 +34,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    const QDir::Filters everything
+        = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    return QDir(folder).entryList(everything, QDir::Name);
 }
 
 DeviceWriter writing(const QByteArray& bytes)
@@ -132,7 +133,8 @@ struct FailedWriteCase {
     qint64 failAfterBytes; // -1: the writer itself reports failure without a device error
 };
 
-class SafeSaveFailedWrite : public SafeSave, public ::testing::WithParamInterface<FailedWriteCase> { };
+class SafeSaveFailedWrite : public SafeSave,
+                            public ::testing::WithParamInterface<FailedWriteCase> { };
 
 TEST_P(SafeSaveFailedWrite, KeepsTheOldFileAndLeavesNoTemporary)
 {
