@@ -6,7 +6,9 @@
 #include <QList>
 #include <QPen>
 #include <QPolygon>
+#include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ridgel {
@@ -20,7 +22,7 @@ const QList<qreal> DOT_PATTERN = { 1, 1 };
 
 QPen chartPen(PenStyle style)
 {
-    // Square caps: a line covers both the pixels it is drawn between.
+    // Square caps: a slanted line covers both the pixels it is drawn between.
     QPen pen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
     if (style == PenStyle::Dotted)
@@ -61,6 +63,7 @@ QImageCanvas::QImageCanvas(QImage& image)
 
 void QImageCanvas::setPen(PenStyle style)
 {
+    m_penStyle = style;
     if (m_painter.isActive())
         m_painter.setPen(chartPen(style));
 }
@@ -83,11 +86,14 @@ void QImageCanvas::lineTo(PixelPoint p)
     m_position = to;
     if (!m_painter.isActive() || from == to)
         return;
-    // The line stops one pixel short of `to` along its major axis; QPainter draws the rest
-    // with both ends included (its flat caps would instead drop whichever end lies further
-    // right or down, whatever the direction).
     const int dx = to.x() - from.x();
     const int dy = to.y() - from.y();
+    if (dx == 0 || dy == 0) {
+        straightLine(from, to);
+        return;
+    }
+    // A slanted line stops one pixel short of `to` along its major axis; the pen draws the
+    // rest with both ends included.
     QPoint last = to;
     if (std::abs(dx) >= std::abs(dy)) {
         const int steps = std::abs(dx) - 1;
@@ -104,6 +110,36 @@ void QImageCanvas::lineTo(PixelPoint p)
         m_painter.drawPoint(from);
     else
         m_painter.drawLine(from, last);
+}
+
+// The grid's rows and columns are drawn exactly, whichever way they run. A dotted one is
+// painted white first and its dots then drawn over it: the pen's own opaque dashes cost ten
+// times as much, and a long track has thousands of dotted columns.
+void QImageCanvas::straightLine(QPoint from, QPoint to)
+{
+    const bool across = from.y() == to.y();
+    // From the start pixel up to, not including, the end pixel.
+    const QPoint last = across ? QPoint(to.x() - sign(to.x() - from.x()), to.y())
+                               : QPoint(to.x(), to.y() - sign(to.y() - from.y()));
+    const QPoint low(std::min(from.x(), last.x()), std::min(from.y(), last.y()));
+    const QPoint high(std::max(from.x(), last.x()), std::max(from.y(), last.y()));
+    if (m_penStyle == PenStyle::Solid) {
+        m_painter.fillRect(QRect(low, high), Qt::black);
+        return;
+    }
+    m_painter.fillRect(QRect(low, high), Qt::white);
+    // Every line begins with a dot at its start pixel, so the dots sit on the pixels an even
+    // number of steps from it; they are drawn from the low end, which may be either.
+    const int offset = across ? low.x() - from.x() : low.y() - from.y();
+    const QPoint firstDot = offset % 2 == 0 ? low : low + (across ? QPoint(1, 0) : QPoint(0, 1));
+    if (across ? firstDot.x() > high.x() : firstDot.y() > high.y())
+        return;
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    if (firstDot == high)
+        m_painter.drawPoint(firstDot);
+    else
+        m_painter.drawLine(firstDot, high);
+    m_painter.setBackgroundMode(Qt::OpaqueMode);
 }
 
 void QImageCanvas::textOut(PixelPoint p, const QString& text)

@@ -25,8 +25,11 @@ public:
     void polygon(std::span<const PixelPoint> points) override;
 
 private:
+    void straightLine(QPoint from, QPoint to);
+
     QPainter m_painter;
     QPoint m_position;
+    PenStyle m_penStyle = PenStyle::Solid;
 };
 
 // The one entry point that the window, the PNG export and the batch command share.

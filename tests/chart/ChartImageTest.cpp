@@ -91,6 +91,14 @@ TEST(ChartImageTest, DottedRowAlternatesBlackAndWhiteFromItsStart)
         ASSERT_EQ(image.pixel(x, 300), x % 2 == 1 ? BLACK : WHITE) << "x = " << x;
 }
 
+TEST(ChartImageTest, DottedColumnAlternatesDownToTheProfile)
+{
+    const QImage image = mountainImage();
+    // The 1 km column, above where the right slope meets it near y = 398.
+    for (int y = 0; y < 395; ++y)
+        ASSERT_EQ(image.pixel(1036, y), y % 2 == 0 ? BLACK : WHITE) << "y = " << y;
+}
+
 TEST(ChartImageTest, LabelsSitAboveTheirRowsAndTheBaseLine)
 {
     const QImage image = mountainImage();
@@ -106,6 +114,7 @@ struct LineCase {
     QPoint from;
     QPoint to;
     int pixels; // black pixels the line leaves
+    PenStyle pen = PenStyle::Solid;
 };
 
 class CanvasLineTest : public testing::TestWithParam<LineCase> { };
@@ -117,6 +126,7 @@ TEST_P(CanvasLineTest, CoversItsStartAndStopsShortOfItsEnd)
     image.fill(Qt::white);
     {
         QImageCanvas canvas(image);
+        canvas.setPen(c.pen);
         canvas.moveTo({ c.from.x(), c.from.y() });
         canvas.lineTo({ c.to.x(), c.to.y() });
     }
@@ -133,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, CanvasLineTest,
         LineCase { "Up", { 3, 9 }, { 3, 2 }, 7 }, LineCase { "OnePixel", { 5, 5 }, { 6, 5 }, 1 },
         LineCase { "NoLength", { 5, 5 }, { 5, 5 }, 0 },
         LineCase { "Shallow", { 0, 0 }, { 8, 4 }, 8 }, LineCase { "Steep", { 9, 10 }, { 6, 1 }, 9 },
-        LineCase { "Diagonal", { 1, 1 }, { 6, 6 }, 5 }),
+        LineCase { "Diagonal", { 1, 1 }, { 6, 6 }, 5 },
+        // Dotted lines start with a dot, whichever way they run: 2, 4 / 6, 4 / 9, 7, 5, 3.
+        LineCase { "RightDotted", { 2, 1 }, { 6, 1 }, 2, PenStyle::Dotted },
+        LineCase { "LeftDotted", { 6, 1 }, { 2, 1 }, 2, PenStyle::Dotted },
+        LineCase { "UpDotted", { 3, 9 }, { 3, 2 }, 4, PenStyle::Dotted }),
     test::CaseName());
 
 TEST(ChartImageTest, NextLineStartsWhereThePreviousEnded)
