@@ -248,8 +248,11 @@ void TfrmRidgel::connectHandlers()
     connect(btnText, &QPushButton::clicked, this, &TfrmRidgel::btnTextClick);
     connect(btnPict, &QPushButton::clicked, this, &TfrmRidgel::btnPictClick);
     connect(imgRidgel, &PictureBox::doubleClicked, this, &TfrmRidgel::imgRidgelDblClick);
-    connect(edMean, &MaskedNumberEdit::left, this, [this] { fieldLeft(edMean); });
-    connect(edMH, &MaskedNumberEdit::left, this, [this] { fieldLeft(edMH); });
+    connect(edMean, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMean); });
+    connect(edMH, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMH); });
+    // A click that tried to take the focus from a refused field must not go on to act.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 void TfrmRidgel::FormCreate()
@@ -270,16 +273,9 @@ void TfrmRidgel::btnVerClick()
     m_prompter.showMessage(this, versionText());
 }
 
-// The check runs once the focus has settled: a box opened in the middle of a focus change
-// would leave a pressed button hanging. Focus changes made by a running check (putting the
-// focus back) are no leaving.
-void TfrmRidgel::fieldLeft(MaskedNumberEdit* field)
-{
-    if (m_checkingField)
-        return;
-    QTimer::singleShot(0, this, [this, field] { edMeanExit(field); });
-}
-
+// Runs while the focus is moving away from the field, so a refused field gets it back before
+// the control that was to take it sees the key or click that moved it. Focus changes made by
+// the check itself (putting the focus back) are no leaving.
 void TfrmRidgel::edMeanExit(MaskedNumberEdit* field)
 {
     if (m_checkingField)
@@ -289,6 +285,21 @@ void TfrmRidgel::edMeanExit(MaskedNumberEdit* field)
         return;
     m_prompter.showMessage(this, notWholeNumberMessage());
     field->setFocus(Qt::OtherFocusReason);
+    // The press that moved the focus is still on its way to its control; it is dropped
+    // there, and the flag is cleared once that event has been handled.
+    m_swallowPress = true;
+    QTimer::singleShot(0, this, [this] { m_swallowPress = false; });
+}
+
+bool TfrmRidgel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_swallowPress
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        m_swallowPress = false;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmRidgel::imgRidgelDblClick()

@@ -39,6 +39,9 @@ public:
     // Index of the last point of the profile; 0 while none has been built.
     int lastPointIndex() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // What a command reports once the normal cursor is back.
     struct Notice {
@@ -53,7 +56,6 @@ private:
     void FormCreate();
     void btnExitClick();
     void btnVerClick();
-    void fieldLeft(MaskedNumberEdit* field);
     void edMeanExit(MaskedNumberEdit* field);
     void imgRidgelDblClick();
     void btnTrlOpenClick();
@@ -67,6 +69,8 @@ private:
 
     Prompter& m_prompter;
     bool m_checkingField = false;
+    // Set by a refused field until the event that moved the focus has been handled.
+    bool m_swallowPress = false;
 
     // Controls, each with its name as objectName.
     PictureBox* imgRidgel = nullptr;

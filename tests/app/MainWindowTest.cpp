@@ -352,6 +352,31 @@ TEST_F(MainWindowTest, TheFocusComingBackIsNoLeavingOfTheOtherField)
     EXPECT_EQ(QApplication::focusWidget(), mean);
 }
 
+TEST_F(MainWindowTest, AClickThatLeavesARefusedFieldDoesNotPressTheButton)
+{
+    ASSERT_TRUE(test::showActive(window));
+    auto* field = find<MaskedNumberEdit>("edMean");
+    auto* version = find<QPushButton>("btnVer");
+    field->setFocus(Qt::TabFocusReason);
+    field->writeValue(QString());
+
+    test::systemClick(version);
+    test::settle();
+
+    EXPECT_EQ(prompter.messages(), QStringList { QStringLiteral("半角で整数を入力してください。") });
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(version->isDown());
+
+    // With a whole number the same click leaves the field and presses the button.
+    field->writeValue(QStringLiteral("7"));
+    prompter.shown.clear();
+    test::systemClick(version);
+    test::settle();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().front().startsWith(QStringLiteral("Ridgel\n")));
+    EXPECT_EQ(QApplication::focusWidget(), version);
+}
+
 TEST_F(MainWindowTest, AnotherWindowTakingTheActivationIsNoLeaving)
 {
     ASSERT_TRUE(test::showActive(window));

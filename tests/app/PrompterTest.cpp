@@ -1,6 +1,8 @@
 // The prompter's shared rules: the error box's full stop and the save dialogs' extension.
 #include "app/Prompter.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace ridgel {

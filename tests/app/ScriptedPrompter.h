@@ -1,6 +1,7 @@
 // A prompter for the window tests: answers from a script and records every box and dialog.
 #pragma once
 
+#include "QtPrinters.h"
 #include "app/Prompter.h"
 
 #include <QCursor>

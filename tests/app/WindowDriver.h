@@ -1,6 +1,7 @@
 // Driving widgets in the window tests: keys, focus, controls by name, small track files.
 #pragma once
 
+#include "QtPrinters.h"
 #include "support/TrlFixture.h"
 
 #include <QApplication>
@@ -9,10 +10,19 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// The window-system entry that delivers a mouse event as the platform would: spontaneous, so
+// a press gives the focus to the control under it before the control sees the press.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
 
 namespace ridgel::test {
 
@@ -31,6 +41,22 @@ inline void pressKey(QWidget* target, int key, const QString& text = QString(),
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(target, &release);
+}
+
+// A left click in the middle of `target`, through the window system.
+inline void systemClick(QWidget* target)
+{
+    static int timestamp = 0;
+    QWidget* window = target->window();
+    const QPointF local = target->mapTo(window, target->rect().center());
+    const QPointF global = window->mapToGlobal(local);
+    // Far apart in time, so two clicks never make a double click.
+    timestamp += 10000;
+    qt_handleMouseEvent(window->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+    timestamp += 100;
+    qt_handleMouseEvent(window->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
 }
 
 // Types each character as its own key press.
