@@ -192,6 +192,11 @@ struct FieldCase {
     const char* error;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* out)
+{
+    *out << c.field << " \"" << c.written << "\"";
+}
+
 class NotAnInteger : public CreateCommandTest, public ::testing::WithParamInterface<FieldCase> { };
 
 TEST_P(NotAnInteger, IsReportedWithTheNormalCursorAndChangesNothing)
@@ -286,6 +291,17 @@ TEST_F(CreateCommandTest, RefusesWhileNoZoneIsSelected)
               QStringList { QStringLiteral("タイムゾーンを一覧から選択してください。") });
     EXPECT_FALSE(prompter.shown.front().waitCursor);
     expectUnchanged(before);
+}
+
+TEST_F(CreateCommandTest, OnceEnabledTheSaveButtonsTakeTheirPlaceInTheTabOrder)
+{
+    openAndDraw(test::writeTrack(dir, QStringLiteral("walk.trl"), walk(40)));
+    ASSERT_TRUE(test::showActive(window));
+    find<QWidget>("btnExit")->setFocus(Qt::OtherFocusReason);
+    for (const char* name : { "btnText", "btnPict", "btnVer" }) {
+        test::pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), find<QWidget>(name)) << name;
+    }
 }
 
 TEST_F(CreateCommandTest, TheChartIsShownCentredAndShrunkInTheImage)

@@ -24,6 +24,11 @@ struct SerialCase {
     const char* shown;
 };
 
+void PrintTo(const SerialCase& c, std::ostream* out)
+{
+    *out << c.shown;
+}
+
 class PickerSerial : public ::testing::TestWithParam<SerialCase> { };
 
 TEST_P(PickerSerial, ShowsTheLocalTimeOfTheSerialUnshiftedAndGivesItBack)

@@ -258,6 +258,11 @@ struct StartZoneCase {
     const char* shown;
 };
 
+void PrintTo(const StartZoneCase& c, std::ostream* out)
+{
+    *out << c.tz;
+}
+
 class StartZone : public ::testing::TestWithParam<StartZoneCase> { };
 
 TEST_P(StartZone, IsTheEntryOfTheSystemsStandardTime)
@@ -285,6 +290,11 @@ struct LeaveCase {
     const char* written;
     bool refused;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.field << " \"" << c.written << "\"";
+}
 
 class LeavingAField : public MainWindowTest, public ::testing::WithParamInterface<LeaveCase> { };
 

@@ -19,6 +19,11 @@ struct ReadCase {
     const char* value;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.shown;
+}
+
 class MaskedFieldValue : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(MaskedFieldValue, ReadsEmptyPositionsAsBlanksAndTrims)
@@ -37,6 +42,11 @@ struct WriteCase {
     int positions;
     const char* shown;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out)
+{
+    *out << c.written << " in " << c.positions;
+}
 
 class MaskedFieldWrite : public ::testing::TestWithParam<WriteCase> { };
 
@@ -77,6 +87,11 @@ struct KeyCase {
     const char* shown;
     int caretAfter;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MaskedFieldKeys : public ::testing::TestWithParam<KeyCase> { };
 

@@ -118,6 +118,11 @@ struct QuestionCase {
     int recordSize; // 0: the file is forgotten
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RecordSizeQuestion : public OpenCommandTest,
                            public ::testing::WithParamInterface<QuestionCase> { };
 
@@ -186,6 +191,11 @@ struct CountCase {
     bool warned;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << c.records << " records";
+}
+
 class FewRecords : public OpenCommandTest, public ::testing::WithParamInterface<CountCase> { };
 
 TEST_P(FewRecords, AreWarnedAboutAndStillFillThePickers)
@@ -229,6 +239,11 @@ struct MeanCase {
     const char* read;
 };
 
+void PrintTo(const MeanCase& c, std::ostream* out)
+{
+    *out << c.shown;
+}
+
 class ProposedMean : public OpenCommandTest, public ::testing::WithParamInterface<MeanCase> { };
 
 TEST_P(ProposedMean, IsTheGapFromTheFirstToTheThirdFix)
@@ -259,6 +274,11 @@ struct ZoneTimeCase {
     const char* start;
     const char* end;
 };
+
+void PrintTo(const ZoneTimeCase& c, std::ostream* out)
+{
+    *out << c.zone << " " << c.start;
+}
 
 class PickerTimes : public OpenCommandTest, public ::testing::WithParamInterface<ZoneTimeCase> { };
 

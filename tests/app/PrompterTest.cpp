@@ -13,6 +13,11 @@ struct ErrorTextCase {
     const char* shown;
 };
 
+void PrintTo(const ErrorTextCase& c, std::ostream* out)
+{
+    *out << "\"" << c.given << "\"";
+}
+
 class ErrorBoxText : public ::testing::TestWithParam<ErrorTextCase> { };
 
 TEST_P(ErrorBoxText, AddsAFullStopOnlyAfterACharacterAboveIt)
@@ -43,6 +48,11 @@ struct SuffixCase {
     const char* suffix;
     const char* saved;
 };
+
+void PrintTo(const SuffixCase& c, std::ostream* out)
+{
+    *out << c.chosen << " + " << c.suffix;
+}
 
 class DefaultSuffix : public ::testing::TestWithParam<SuffixCase> { };
 

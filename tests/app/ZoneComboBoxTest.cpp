@@ -32,6 +32,11 @@ struct TypingCase {
     const char* highlighted; // the completed part, replaced by the next key
 };
 
+void PrintTo(const TypingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ZoneTyping : public ::testing::TestWithParam<TypingCase> { };
 
 TEST_P(ZoneTyping, SelectsTheFirstEntryThatBeginsWithTheText)
