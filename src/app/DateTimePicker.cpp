@@ -13,7 +13,7 @@ DateTimePicker::DateTimePicker(QWidget* parent)
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     // Wide enough for any logged time shifted by any zone (1969 to 2106).
     setDateTimeRange(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC),
-                     QDateTime(QDate(2200, 12, 31), QTime(23, 59, 59), Qt::UTC));
+        QDateTime(QDate(2200, 12, 31), QTime(23, 59, 59), Qt::UTC));
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &DateTimePicker::keepDate);
 }
 
@@ -33,10 +33,7 @@ void DateTimePicker::setDateTimeValue(const QDateTime& localWallTime)
     setDateTime(localWallTime);
 }
 
-bool DateTimePicker::focusNextPrevChild(bool next)
-{
-    return QWidget::focusNextPrevChild(next);
-}
+bool DateTimePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void DateTimePicker::keepDate(const QDateTime& changed)
 {

@@ -18,7 +18,7 @@ QPixmap drawPicture(QSize size, QSize design, const std::function<void(QPainter&
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(static_cast<qreal>(size.width()) / design.width(),
-                  static_cast<qreal>(size.height()) / design.height());
+        static_cast<qreal>(size.height()) / design.height());
     draw(painter);
     return pixmap;
 }
@@ -97,11 +97,11 @@ QPixmap walkerPicture(QSize size)
         // The walker, mid-stride.
         const QPen limbs = outline(QColor(30, 30, 30), 1.3);
         p.setPen(limbs);
-        p.drawLine(QPointF(7.2, 5.0), QPointF(6.6, 9.5));   // body
-        p.drawLine(QPointF(6.6, 9.5), QPointF(4.3, 14.2));  // back leg
-        p.drawLine(QPointF(6.6, 9.5), QPointF(9.3, 13.8));  // front leg
-        p.drawLine(QPointF(7.1, 6.2), QPointF(4.6, 8.6));   // back arm
-        p.drawLine(QPointF(7.1, 6.2), QPointF(9.6, 7.9));   // front arm
+        p.drawLine(QPointF(7.2, 5.0), QPointF(6.6, 9.5)); // body
+        p.drawLine(QPointF(6.6, 9.5), QPointF(4.3, 14.2)); // back leg
+        p.drawLine(QPointF(6.6, 9.5), QPointF(9.3, 13.8)); // front leg
+        p.drawLine(QPointF(7.1, 6.2), QPointF(4.6, 8.6)); // back arm
+        p.drawLine(QPointF(7.1, 6.2), QPointF(9.6, 7.9)); // front arm
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(30, 30, 30));
         p.drawEllipse(QPointF(7.6, 3.2), 1.5, 1.5);
@@ -132,9 +132,8 @@ QPixmap programPicture(QSize size)
             p.drawLine(QPointF(v, 1), QPointF(v, 31));
             p.drawLine(QPointF(1, v), QPointF(31, v));
         }
-        const QPolygonF ridge { { 1, 31 },  { 1, 22 },  { 5, 19 },  { 9, 20 },  { 13, 12 },
-                                { 16, 9 },  { 19, 13 }, { 22, 11 }, { 25, 17 }, { 28, 19 },
-                                { 31, 18 }, { 31, 31 } };
+        const QPolygonF ridge { { 1, 31 }, { 1, 22 }, { 5, 19 }, { 9, 20 }, { 13, 12 }, { 16, 9 },
+            { 19, 13 }, { 22, 11 }, { 25, 17 }, { 28, 19 }, { 31, 18 }, { 31, 31 } };
         p.setPen(outline(QColor(30, 100, 40)));
         p.setBrush(QColor(80, 170, 90));
         p.drawPolygon(ridge);

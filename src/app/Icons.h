@@ -14,10 +14,10 @@ inline constexpr QSize WALKER_PICTURE_SIZE { 16, 16 };
 inline constexpr QSize INFO_PICTURE_SIZE { 16, 16 };
 inline constexpr QSize PROGRAM_ICON_SIZE { 32, 32 };
 
-QPixmap exitPicture(QSize size);   // an open door
-QPixmap diskPicture(QSize size);   // a floppy disk
+QPixmap exitPicture(QSize size); // an open door
+QPixmap diskPicture(QSize size); // a floppy disk
 QPixmap walkerPicture(QSize size); // a walking figure before sky and ground
-QPixmap infoPicture(QSize size);   // an information sign
+QPixmap infoPicture(QSize size); // an information sign
 QPixmap programPicture(QSize size); // a green filled altitude profile over a light grid
 
 // The program's icon, at its design size and twice that for dense screens.

@@ -48,25 +48,13 @@ int mulDiv(int value, int numerator, int denominator)
     return (2 * value * numerator + denominator) / (2 * denominator);
 }
 
-QString pickerFormat()
-{
-    return QStringLiteral("yyyy/MM/dd HH:mm:ss");
-}
+QString pickerFormat() { return QStringLiteral("yyyy/MM/dd HH:mm:ss"); }
 
-QString trackPlaceholder()
-{
-    return QStringLiteral("対象ｔｒｌファイル");
-}
+QString trackPlaceholder() { return QStringLiteral("対象ｔｒｌファイル"); }
 
-QString pickerHint()
-{
-    return QStringLiteral("日付は変更できません");
-}
+QString pickerHint() { return QStringLiteral("日付は変更できません"); }
 
-QString notWholeNumberMessage()
-{
-    return QStringLiteral("半角で整数を入力してください。");
-}
+QString notWholeNumberMessage() { return QStringLiteral("半角で整数を入力してください。"); }
 
 QString zoneNotSelectedMessage()
 {
@@ -147,8 +135,8 @@ void TfrmRidgel::createControls()
     btnText = button("btnText", QString(), QStringLiteral("テキストを保存"));
     btnPict = button("btnPict", QString(), QStringLiteral("図を保存"));
     btnVer = button("btnVer", QString(), QStringLiteral("バージョン情報"));
-    btnTrlOpen = button("btnTrlOpen", QStringLiteral("対象ファイル"),
-                        QStringLiteral("ｔｒｌファイルを指定します"));
+    btnTrlOpen = button(
+        "btnTrlOpen", QStringLiteral("対象ファイル"), QStringLiteral("ｔｒｌファイルを指定します"));
     btnDraw = button("btnDraw", QStringLiteral("作成"), QString());
     btnText->setEnabled(false);
     btnPict->setEnabled(false);
@@ -170,8 +158,8 @@ void TfrmRidgel::createControls()
     edMH->setObjectName(QStringLiteral("edMH"));
     edMH->writeValue(QStringLiteral("001"));
 
-    QWidget* const tabOrder[] = { btnExit, btnText, btnPict, btnVer,   btnTrlOpen, btnDraw,
-                                  dtpTimeS, dtpTimeE, cbTZone, edMean, edMH };
+    QWidget* const tabOrder[] = { btnExit, btnText, btnPict, btnVer, btnTrlOpen, btnDraw, dtpTimeS,
+        dtpTimeE, cbTZone, edMean, edMH };
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     // The first control of the tab order takes the focus when the window first activates.
@@ -187,9 +175,8 @@ void TfrmRidgel::placeControls()
     windowFont.setPixelSize(mulDiv(WINDOW_FONT_PX, logicalDpiY(), DESIGN_DPI));
     setFont(windowFont);
     const int textHeight = QFontMetrics(windowFont).height();
-    const auto scaled = [textHeight](int designPx) {
-        return mulDiv(designPx, textHeight, DESIGN_TEXT_HEIGHT);
-    };
+    const auto scaled
+        = [textHeight](int designPx) { return mulDiv(designPx, textHeight, DESIGN_TEXT_HEIGHT); };
     const auto place = [&scaled](QWidget* control, int left, int top, int width, int height) {
         control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
     };
@@ -203,7 +190,8 @@ void TfrmRidgel::placeControls()
     century.setFamilies(
         { QStringLiteral("Century"), QStringLiteral("C059"), QStringLiteral("Noto Serif CJK JP") });
     century.setPixelSize(scaled(CENTURY_FONT_PX));
-    for (QWidget* control : std::initializer_list<QWidget*> { dtpTimeS, dtpTimeE, cbTZone, edMean, edMH })
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { dtpTimeS, dtpTimeE, cbTZone, edMean, edMH })
         control->setFont(century);
 
     resize(scaled(CLIENT_WIDTH), scaled(CLIENT_HEIGHT));
@@ -263,15 +251,9 @@ void TfrmRidgel::FormCreate()
     dlgSavePicture.defaultSuffix = QStringLiteral("png");
 }
 
-void TfrmRidgel::btnExitClick()
-{
-    close();
-}
+void TfrmRidgel::btnExitClick() { close(); }
 
-void TfrmRidgel::btnVerClick()
-{
-    m_prompter.showMessage(this, versionText());
-}
+void TfrmRidgel::btnVerClick() { m_prompter.showMessage(this, versionText()); }
 
 // Runs while the focus is moving away from the field, so a refused field gets it back before
 // the control that was to take it sees the key or click that moved it. Focus changes made by
@@ -386,9 +368,8 @@ void TfrmRidgel::showTrackPath()
     } else {
         const QFontMetrics metrics(font());
         const int limit = metrics.horizontalAdvance(Label1->text());
-        Label1->setText(shortenPath(TrackFileName, limit, [&metrics](const QString& text) {
-            return metrics.horizontalAdvance(text);
-        }));
+        Label1->setText(shortenPath(TrackFileName, limit,
+            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
     }
     Label1->adjustSize();
 }
@@ -449,9 +430,8 @@ std::optional<TfrmRidgel::Notice> TfrmRidgel::buildAndDraw(std::int32_t zoneOffs
     }
 
     Profile& profile = built.profile;
-    const std::optional<ChartLayout> layout = layoutChart(ChartInput {
-        profile.points, profile.minAltitude, profile.maxAltitude,
-        static_cast<std::int16_t>(*exaggeration) });
+    const std::optional<ChartLayout> layout = layoutChart(ChartInput { profile.points,
+        profile.minAltitude, profile.maxAltitude, static_cast<std::int16_t>(*exaggeration) });
     if (!layout)
         return Notice { Notice::Box::Message, undrawableMessage() };
 
@@ -475,9 +455,8 @@ void TfrmRidgel::btnTextClick()
     const QString path = withDefaultSuffix(chosen, dlgSaveText.defaultSuffix);
     dlgSaveText.selectedPath = path;
     const QByteArray text = profileText(ProfilePoints);
-    const std::optional<QString> failure = saveFile(path, [&text](QIODevice& device) {
-        return device.write(text) == text.size();
-    });
+    const std::optional<QString> failure
+        = saveFile(path, [&text](QIODevice& device) { return device.write(text) == text.size(); });
     if (failure)
         m_prompter.showError(this, *failure);
 }

@@ -102,8 +102,8 @@ private:
     QPointer<TfrmFull> frmFull;
 
     // State shared by the commands.
-    QString TrackFileName;           // empty: no file
-    std::uint8_t RecordSize = 0;     // 0 until recognised, then 16 or 20
+    QString TrackFileName; // empty: no file
+    std::uint8_t RecordSize = 0; // 0 until recognised, then 16 or 20
     std::vector<ProfilePoint> ProfilePoints;
     float MinAltitude = 0;
     float MaxAltitude = 0;

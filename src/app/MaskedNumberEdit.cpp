@@ -13,10 +13,7 @@ namespace ridgel {
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Focus changes that come from a window's activation or a popup are no move between controls.
 bool isMoveInsideWindow(Qt::FocusReason reason)

@@ -10,7 +10,7 @@ namespace ridgel {
 // What a file dialog offers: the file types, the extension added to a bare name, and the
 // path it starts from (the dialog keeps the last chosen one).
 struct FileDialogSettings {
-    QString filter;        // "description (*.ext ...)"
+    QString filter; // "description (*.ext ...)"
     QString defaultSuffix; // without the dot; empty for none
     QString selectedPath;
 };
@@ -32,7 +32,10 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
 
     // Caption "Ridgel", error icon, one OK button; the text is completed by errorBoxText().
-    void showError(QWidget* parent, const QString& text) { showErrorBox(parent, errorBoxText(text)); }
+    void showError(QWidget* parent, const QString& text)
+    {
+        showErrorBox(parent, errorBoxText(text));
+    }
 
     // Caption "確認", the buttons はい, いいえ and 中止 in that order; `defaultButton` (Yes, No
     // or Abort) has the focus and answers Enter.

@@ -16,13 +16,10 @@ namespace ridgel {
 
 namespace {
 
-QString applicationTitle()
-{
-    return QStringLiteral("Ridgel");
-}
+QString applicationTitle() { return QStringLiteral("Ridgel"); }
 
-QString runFileDialog(QWidget* parent, const FileDialogSettings& settings,
-                      QFileDialog::AcceptMode mode)
+QString runFileDialog(
+    QWidget* parent, const FileDialogSettings& settings, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
     // The Qt dialog on every desktop, so the options below hold everywhere.
@@ -77,8 +74,10 @@ ConfirmAnswer QtPrompter::confirm(QWidget* parent, const QString& text, ConfirmA
     dialog.setWindowTitle(QStringLiteral("確認"));
 
     auto* icon = new QLabel;
-    const int iconSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
-    icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, &dialog)
+    const int iconSize
+        = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+    icon->setPixmap(dialog.style()
+                        ->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, &dialog)
                         .pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
     auto* message = new QLabel;
@@ -95,15 +94,15 @@ ConfirmAnswer QtPrompter::confirm(QWidget* parent, const QString& text, ConfirmA
         const char16_t* caption;
     };
     const std::array<Choice, 3> choices { { { ConfirmAnswer::Yes, u"はい(&Y)" },
-                                            { ConfirmAnswer::No, u"いいえ(&N)" },
-                                            { ConfirmAnswer::Abort, u"中止(&A)" } } };
+        { ConfirmAnswer::No, u"いいえ(&N)" }, { ConfirmAnswer::Abort, u"中止(&A)" } } };
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     // exec() returns 0 for a closing without a button, so the answers count from 1.
     for (const Choice& choice : choices) {
         auto* button = new QPushButton(QString::fromUtf16(choice.caption));
         const int code = static_cast<int>(choice.answer) + 1;
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, code] { dialog.done(code); });
+        QObject::connect(
+            button, &QPushButton::clicked, &dialog, [&dialog, code] { dialog.done(code); });
         buttonRow->addWidget(button);
         if (choice.answer == defaultButton) {
             button->setDefault(true);

@@ -10,7 +10,8 @@ public:
     QString openFileName(QWidget* parent, const FileDialogSettings& settings) override;
     QString saveFileName(QWidget* parent, const FileDialogSettings& settings) override;
     void showMessage(QWidget* parent, const QString& text) override;
-    ConfirmAnswer confirm(QWidget* parent, const QString& text, ConfirmAnswer defaultButton) override;
+    ConfirmAnswer confirm(
+        QWidget* parent, const QString& text, ConfirmAnswer defaultButton) override;
 
 protected:
     void showErrorBox(QWidget* parent, const QString& shownText) override;

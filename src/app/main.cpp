@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     // The window speaks Japanese; Qt's own dialog texts follow when their translation exists.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
     ridgel::QtPrompter prompter;

@@ -10,9 +10,8 @@
 
 #include <QFile>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace ridgel {
@@ -23,10 +22,7 @@ using test::walk;
 
 constexpr std::int32_t PLUS_9_SECONDS = 9 * 3600;
 
-QString samplePath()
-{
-    return QStringLiteral(RIDGEL_SOURCE_DIR "/examples/sample.trl");
-}
+QString samplePath() { return QStringLiteral(RIDGEL_SOURCE_DIR "/examples/sample.trl"); }
 
 // Fixes 2 s apart whose altitude zigzags, so averaging a neighbour or not shows in the profile.
 std::vector<Fix> zigzag(int count, std::uint32_t firstTime)
@@ -45,14 +41,14 @@ protected:
         std::optional<ChartLayout> layout;
         QImage chart;
     };
-    static Expected expected(const QString& path, const ProfileSettings& settings,
-                             std::int16_t exaggeration)
+    static Expected expected(
+        const QString& path, const ProfileSettings& settings, std::int16_t exaggeration)
     {
         Expected e;
         e.built = buildProfile(path, TRL16_RECORD_SIZE, settings);
         EXPECT_EQ(e.built.status, BuildStatus::Built);
         e.layout = layoutChart(ChartInput { e.built.profile.points, e.built.profile.minAltitude,
-                                            e.built.profile.maxAltitude, exaggeration });
+            e.built.profile.maxAltitude, exaggeration });
         EXPECT_TRUE(e.layout.has_value());
         if (e.layout)
             e.chart = renderChart(*e.layout);
@@ -84,12 +80,11 @@ protected:
     {
         EXPECT_EQ(chart(), before.chart);
         EXPECT_EQ(window.profilePoints().size(), before.points.size());
-        EXPECT_TRUE(std::equal(before.points.begin(), before.points.end(),
-                               window.profilePoints().begin(), window.profilePoints().end(),
-                               [](const ProfilePoint& a, const ProfilePoint& b) {
-                                   return a.Distance == b.Distance && a.Altitude == b.Altitude
-                                       && a.Time == b.Time;
-                               }));
+        EXPECT_TRUE(
+            std::equal(before.points.begin(), before.points.end(), window.profilePoints().begin(),
+                window.profilePoints().end(), [](const ProfilePoint& a, const ProfilePoint& b) {
+                    return a.Distance == b.Distance && a.Altitude == b.Altitude && a.Time == b.Time;
+                }));
         EXPECT_EQ(exaggeration()->text(), before.exaggeration);
         EXPECT_EQ(saveButtonsEnabled(), before.saveButtons);
     }
@@ -213,9 +208,9 @@ TEST_P(NotAnInteger, IsReportedWithTheNormalCursorAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, NotAnInteger,
-                         ::testing::Values(FieldCase { "edMean", "1 2", "''1 2'' は整数ではありません." },
-                                           FieldCase { "edMean", "", "'''' は整数ではありません." },
-                                           FieldCase { "edMH", "1 2", "''1 2'' は整数ではありません." }));
+    ::testing::Values(FieldCase { "edMean", "1 2", "''1 2'' は整数ではありません." },
+        FieldCase { "edMean", "", "'''' は整数ではありません." },
+        FieldCase { "edMH", "1 2", "''1 2'' は整数ではありません." }));
 
 TEST_F(CreateCommandTest, AWindowWithoutPointsKeepsTheLastChart)
 {
@@ -227,7 +222,8 @@ TEST_F(CreateCommandTest, AWindowWithoutPointsKeepsTheLastChart)
 
     create();
 
-    EXPECT_EQ(prompter.messages(), QStringList { QStringLiteral("作図範囲内のログデータが３件未満です。") });
+    EXPECT_EQ(prompter.messages(),
+        QStringList { QStringLiteral("作図範囲内のログデータが３件未満です。") });
     EXPECT_FALSE(prompter.shown.front().waitCursor);
     expectUnchanged(before);
 }
@@ -256,8 +252,8 @@ TEST_F(CreateCommandTest, AFileGoneSinceOpeningIsReportedInTheErrorBox)
     create();
 
     ASSERT_EQ(prompter.errors().size(), 1);
-    EXPECT_TRUE(prompter.errors().front().startsWith(QStringLiteral("ファイル ") + path
-                                                     + QStringLiteral(" は開けません。 ")))
+    EXPECT_TRUE(prompter.errors().front().startsWith(
+        QStringLiteral("ファイル ") + path + QStringLiteral(" は開けません。 ")))
         << prompter.errors().front().toStdString();
     EXPECT_FALSE(prompter.shown.front().waitCursor);
     expectUnchanged(before);
@@ -288,7 +284,7 @@ TEST_F(CreateCommandTest, RefusesWhileNoZoneIsSelected)
     create();
 
     EXPECT_EQ(prompter.messages(),
-              QStringList { QStringLiteral("タイムゾーンを一覧から選択してください。") });
+        QStringList { QStringLiteral("タイムゾーンを一覧から選択してください。") });
     EXPECT_FALSE(prompter.shown.front().waitCursor);
     expectUnchanged(before);
 }
@@ -313,7 +309,7 @@ TEST_F(CreateCommandTest, TheChartIsShownCentredAndShrunkInTheImage)
     ASSERT_GT(chart().width(), image->width());
     EXPECT_EQ(drawn.width(), image->width());
     EXPECT_NEAR(static_cast<double>(drawn.height()) / drawn.width(),
-                static_cast<double>(chart().height()) / chart().width(), 0.01);
+        static_cast<double>(chart().height()) / chart().width(), 0.01);
     EXPECT_EQ(drawn.top(), (image->height() - drawn.height()) / 2);
 }
 

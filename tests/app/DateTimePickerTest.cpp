@@ -24,10 +24,7 @@ struct SerialCase {
     const char* shown;
 };
 
-void PrintTo(const SerialCase& c, std::ostream* out)
-{
-    *out << c.shown;
-}
+void PrintTo(const SerialCase& c, std::ostream* out) { *out << c.shown; }
 
 class PickerSerial : public ::testing::TestWithParam<SerialCase> { };
 
@@ -41,13 +38,11 @@ TEST_P(PickerSerial, ShowsTheLocalTimeOfTheSerialUnshiftedAndGivesItBack)
     EXPECT_EQ(picker.serialValue(), serial);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, PickerSerial,
+INSTANTIATE_TEST_SUITE_P(Times, PickerSerial,
     ::testing::Values(SerialCase { 1378155724, "2013/09/02 21:02:04" },
-                      // The largest logged time shifted by +13:00, and the smallest by -12:00.
-                      SerialCase { 4294967295LL + 46800, "2106/02/07 19:28:15" },
-                      SerialCase { -43200, "1969/12/31 12:00:00" },
-                      SerialCase { 0, "1970/01/01 00:00:00" }));
+        // The largest logged time shifted by +13:00, and the smallest by -12:00.
+        SerialCase { 4294967295LL + 46800, "2106/02/07 19:28:15" },
+        SerialCase { -43200, "1969/12/31 12:00:00" }, SerialCase { 0, "1970/01/01 00:00:00" }));
 
 TEST_F(DateTimePickerTest, StepsTheTimeOfDay)
 {
@@ -62,7 +57,7 @@ TEST_F(DateTimePickerTest, StepsTheTimeOfDay)
 TEST_F(DateTimePickerTest, AChangeOfADateFieldKeepsTheDate)
 {
     for (const QDateTimeEdit::Section section :
-         { QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection }) {
+        { QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection }) {
         picker.setCurrentSection(section);
         picker.stepBy(1);
         test::pressKey(&picker, Qt::Key_Down);

@@ -85,8 +85,8 @@ TEST_F(ExportCommandTest, ATextFileThatCannotBeCreatedIsReported)
     saveText(path);
 
     ASSERT_EQ(prompter.errors().size(), 1);
-    EXPECT_TRUE(prompter.errors().front().startsWith(QStringLiteral("ファイル \"") + path
-                                                     + QStringLiteral("\" を作成できません。")))
+    EXPECT_TRUE(prompter.errors().front().startsWith(
+        QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。")))
         << prompter.errors().front().toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -100,7 +100,8 @@ TEST_F(ExportCommandTest, SavesThePictureAsPngAddingItsExtension)
     EXPECT_EQ(prompter.shown[0].dialog.defaultSuffix, QStringLiteral("png"));
     const QImage saved(filePath(QStringLiteral("chart.png")), "PNG");
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), chart().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(
+        saved.convertToFormat(QImage::Format_RGB32), chart().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ExportCommandTest, ThePictureReplacesAnExistingFileAndTheDialogRemembersIt)
@@ -123,8 +124,8 @@ TEST_F(ExportCommandTest, APictureThatCannotBeCreatedIsReported)
     savePicture(path);
 
     ASSERT_EQ(prompter.errors().size(), 1);
-    EXPECT_TRUE(prompter.errors().front().startsWith(QStringLiteral("ファイル \"") + path
-                                                     + QStringLiteral("\" を作成できません。")));
+    EXPECT_TRUE(prompter.errors().front().startsWith(
+        QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。")));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(chart(), before);
 }
@@ -141,7 +142,7 @@ TEST_F(ExportCommandTest, AProfileOfOnePointIsNotSaved)
     find<QPushButton>("btnText")->click();
 
     EXPECT_EQ(prompter.messages(),
-              QStringList { QStringLiteral("データが１件以下のため保存できません。") });
+        QStringList { QStringLiteral("データが１件以下のため保存できません。") });
     EXPECT_EQ(prompter.shown.size(), 1u); // no dialog
 }
 

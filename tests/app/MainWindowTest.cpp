@@ -15,10 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -34,8 +33,7 @@ protected:
     ScriptedPrompter prompter;
     TfrmRidgel window { prompter };
 
-    template <class Control>
-    Control* find(const char* name) const
+    template <class Control> Control* find(const char* name) const
     {
         return control<Control>(window, name);
     }
@@ -98,7 +96,8 @@ TEST_F(MainWindowTest, StartsWithTheDesignTextsAndHints)
 
 TEST_F(MainWindowTest, StartsWithTheSaveButtonsDisabledAndNothingElse)
 {
-    for (const QWidget* widget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const QWidget* widget :
+        window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const bool saveButton = widget->objectName() == QLatin1String("btnText")
             || widget->objectName() == QLatin1String("btnPict");
         EXPECT_EQ(widget->isEnabled(), !saveButton) << widget->objectName().toStdString();
@@ -128,8 +127,8 @@ TEST_F(MainWindowTest, TheFocusStartsOnExitAndTabFollowsTheDesignOrder)
     EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("btnExit"));
 
     // The disabled save buttons are passed over.
-    const char* const order[] = { "btnVer",   "btnTrlOpen", "btnDraw", "dtpTimeS", "dtpTimeE",
-                                  "cbTZone",  "edMean",     "edMH",    "btnExit" };
+    const char* const order[] = { "btnVer", "btnTrlOpen", "btnDraw", "dtpTimeS", "dtpTimeE",
+        "cbTZone", "edMean", "edMH", "btnExit" };
     for (const char* name : order) {
         test::pressKey(QApplication::focusWidget(), Qt::Key_Tab);
         test::settle();
@@ -156,19 +155,30 @@ struct DesignRect {
 };
 
 constexpr DesignRect FIXED_CONTROLS[] = {
-    { "imgRidgel", 8, 8, 421, 154 },     { "Label3", 4, 200, 45, 32 },
-    { "Label4", 223, 200, 45, 32 },      { "btnExit", 404, 238, 25, 25 },
-    { "btnText", 310, 238, 25, 25 },     { "btnPict", 267, 238, 25, 25 },
-    { "btnVer", 359, 238, 25, 25 },      { "btnTrlOpen", 16, 238, 82, 21 },
-    { "btnDraw", 203, 238, 41, 25 },     { "dtpTimeS", 53, 202, 161, 26 },
-    { "dtpTimeE", 271, 202, 161, 26 },   { "cbTZone", 76, 169, 74, 26 },
-    { "edMean", 265, 169, 39, 26 },      { "edMH", 391, 170, 29, 23 },
+    { "imgRidgel", 8, 8, 421, 154 },
+    { "Label3", 4, 200, 45, 32 },
+    { "Label4", 223, 200, 45, 32 },
+    { "btnExit", 404, 238, 25, 25 },
+    { "btnText", 310, 238, 25, 25 },
+    { "btnPict", 267, 238, 25, 25 },
+    { "btnVer", 359, 238, 25, 25 },
+    { "btnTrlOpen", 16, 238, 82, 21 },
+    { "btnDraw", 203, 238, 41, 25 },
+    { "dtpTimeS", 53, 202, 161, 26 },
+    { "dtpTimeE", 271, 202, 161, 26 },
+    { "cbTZone", 76, 169, 74, 26 },
+    { "edMean", 265, 169, 39, 26 },
+    { "edMH", 391, 170, 29, 23 },
 };
 
 // Labels that size themselves: only their corner is placed.
 constexpr DesignRect SELF_SIZING_LABELS[] = {
-    { "Label1", 4, 262, 0, 0 },   { "Label2", 158, 174, 0, 0 }, { "Label5", 5, 174, 0, 0 },
-    { "Label6", 305, 173, 0, 0 }, { "Label7", 330, 173, 0, 0 }, { "Label8", 420, 173, 0, 0 },
+    { "Label1", 4, 262, 0, 0 },
+    { "Label2", 158, 174, 0, 0 },
+    { "Label5", 5, 174, 0, 0 },
+    { "Label6", 305, 173, 0, 0 },
+    { "Label7", 330, 173, 0, 0 },
+    { "Label8", 420, 173, 0, 0 },
 };
 
 TEST_F(MainWindowTest, PlacesEveryControlAtItsDesignPositionScaledByTheTextHeight)
@@ -183,7 +193,7 @@ TEST_F(MainWindowTest, PlacesEveryControlAtItsDesignPositionScaledByTheTextHeigh
     EXPECT_EQ(window.size(), QSize(scaled(439), scaled(282)));
     for (const DesignRect& r : FIXED_CONTROLS) {
         EXPECT_EQ(find<QWidget>(r.name)->geometry(),
-                  QRect(scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)))
+            QRect(scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)))
             << r.name;
     }
     for (const DesignRect& r : SELF_SIZING_LABELS) {
@@ -217,8 +227,8 @@ TEST_F(MainWindowTest, TheVersionBoxShowsFourLines)
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].kind, Shown::Kind::Message);
     EXPECT_EQ(prompter.shown[0].text,
-              QStringLiteral("Ridgel\nBy the Ridgel developers\n           Ver 0.98\n"
-                             "Copyright (C) 2026/12 the Ridgel developers"));
+        QStringLiteral("Ridgel\nBy the Ridgel developers\n           Ver 0.98\n"
+                       "Copyright (C) 2026/12 the Ridgel developers"));
     EXPECT_FALSE(prompter.shown[0].waitCursor);
 }
 
@@ -258,10 +268,7 @@ struct StartZoneCase {
     const char* shown;
 };
 
-void PrintTo(const StartZoneCase& c, std::ostream* out)
-{
-    *out << c.tz;
-}
+void PrintTo(const StartZoneCase& c, std::ostream* out) { *out << c.tz; }
 
 class StartZone : public ::testing::TestWithParam<StartZoneCase> { };
 
@@ -276,13 +283,11 @@ TEST_P(StartZone, IsTheEntryOfTheSystemsStandardTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, StartZone,
-                         ::testing::Values(StartZoneCase { "Asia/Tokyo", "+9:00" },
-                                           StartZoneCase { "UTC", " 0" },
-                                           // Standard time even while summer time is in force.
-                                           StartZoneCase { "America/New_York", "-5:00" },
-                                           StartZoneCase { "Asia/Kathmandu", "+5:45" },
-                                           // UTC+14 lies beyond the list: nothing selected.
-                                           StartZoneCase { "Pacific/Kiritimati", "" }));
+    ::testing::Values(StartZoneCase { "Asia/Tokyo", "+9:00" }, StartZoneCase { "UTC", " 0" },
+        // Standard time even while summer time is in force.
+        StartZoneCase { "America/New_York", "-5:00" }, StartZoneCase { "Asia/Kathmandu", "+5:45" },
+        // UTC+14 lies beyond the list: nothing selected.
+        StartZoneCase { "Pacific/Kiritimati", "" }));
 
 // Leaving a numeric field with the text it shows.
 struct LeaveCase {
@@ -312,7 +317,8 @@ TEST_P(LeavingAField, ChecksForAWholeNumberAndKeepsTheFocusOnARefusal)
     test::settle();
 
     if (c.refused) {
-        EXPECT_EQ(prompter.messages(), QStringList { QStringLiteral("半角で整数を入力してください。") });
+        EXPECT_EQ(
+            prompter.messages(), QStringList { QStringLiteral("半角で整数を入力してください。") });
         EXPECT_EQ(QApplication::focusWidget(), field);
     } else {
         EXPECT_TRUE(prompter.shown.empty());
@@ -322,15 +328,11 @@ TEST_P(LeavingAField, ChecksForAWholeNumberAndKeepsTheFocusOnARefusal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LeavingAField,
-                         ::testing::Values(LeaveCase { "edMean", "0001", false },
-                                           LeaveCase { "edMean", "0000", false },
-                                           LeaveCase { "edMean", " 12 ", false },
-                                           LeaveCase { "edMean", "-5", false },
-                                           LeaveCase { "edMean", "1 2 ", true },
-                                           LeaveCase { "edMean", "", true },
-                                           LeaveCase { "edMH", "001", false },
-                                           LeaveCase { "edMH", "1 2", true },
-                                           LeaveCase { "edMH", "", true }));
+    ::testing::Values(LeaveCase { "edMean", "0001", false }, LeaveCase { "edMean", "0000", false },
+        LeaveCase { "edMean", " 12 ", false }, LeaveCase { "edMean", "-5", false },
+        LeaveCase { "edMean", "1 2 ", true }, LeaveCase { "edMean", "", true },
+        LeaveCase { "edMH", "001", false }, LeaveCase { "edMH", "1 2", true },
+        LeaveCase { "edMH", "", true }));
 
 TEST_F(MainWindowTest, ARefusedFieldIsCheckedAgainEachTimeItIsLeft)
 {
@@ -373,7 +375,8 @@ TEST_F(MainWindowTest, AClickThatLeavesARefusedFieldDoesNotPressTheButton)
     test::systemClick(version);
     test::settle();
 
-    EXPECT_EQ(prompter.messages(), QStringList { QStringLiteral("半角で整数を入力してください。") });
+    EXPECT_EQ(
+        prompter.messages(), QStringList { QStringLiteral("半角で整数を入力してください。") });
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_FALSE(version->isDown());
 

@@ -19,23 +19,20 @@ struct ReadCase {
     const char* value;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out)
-{
-    *out << c.shown;
-}
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.shown; }
 
 class MaskedFieldValue : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(MaskedFieldValue, ReadsEmptyPositionsAsBlanksAndTrims)
 {
-    EXPECT_EQ(maskedFieldValue(QString::fromUtf8(GetParam().shown)),
-              QString::fromUtf8(GetParam().value));
+    EXPECT_EQ(
+        maskedFieldValue(QString::fromUtf8(GetParam().shown)), QString::fromUtf8(GetParam().value));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MaskedFieldValue,
-                         ::testing::Values(ReadCase { "0001", "0001" }, ReadCase { "_12_", "12" },
-                                           ReadCase { "1_2_", "1 2" }, ReadCase { "____", "" },
-                                           ReadCase { "__-5", "-5" }, ReadCase { "__1", "1" }));
+    ::testing::Values(ReadCase { "0001", "0001" }, ReadCase { "_12_", "12" },
+        ReadCase { "1_2_", "1 2" }, ReadCase { "____", "" }, ReadCase { "__-5", "-5" },
+        ReadCase { "__1", "1" }));
 
 struct WriteCase {
     const char* written;
@@ -43,10 +40,7 @@ struct WriteCase {
     const char* shown;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out)
-{
-    *out << c.written << " in " << c.positions;
-}
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.written << " in " << c.positions; }
 
 class MaskedFieldWrite : public ::testing::TestWithParam<WriteCase> { };
 
@@ -61,13 +55,9 @@ TEST_P(MaskedFieldWrite, AlignsRightAndKeepsTheRightmostCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MaskedFieldWrite,
-                         ::testing::Values(WriteCase { "120", 4, "_120" },
-                                           WriteCase { "1234", 3, "234" },
-                                           WriteCase { "-5", 4, "__-5" },
-                                           WriteCase { "1", 3, "__1" },
-                                           WriteCase { "9999", 4, "9999" },
-                                           WriteCase { "12345", 4, "2345" },
-                                           WriteCase { "", 4, "____" }));
+    ::testing::Values(WriteCase { "120", 4, "_120" }, WriteCase { "1234", 3, "234" },
+        WriteCase { "-5", 4, "__-5" }, WriteCase { "1", 3, "__1" }, WriteCase { "9999", 4, "9999" },
+        WriteCase { "12345", 4, "2345" }, WriteCase { "", 4, "____" }));
 
 TEST(MaskedFieldWrite, AWrittenMinusSignReadsAsANegativeValue)
 {
@@ -88,10 +78,7 @@ struct KeyCase {
     int caretAfter;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class MaskedFieldKeys : public ::testing::TestWithParam<KeyCase> { };
 
@@ -111,10 +98,8 @@ TEST_P(MaskedFieldKeys, ChangeOnlyWhatTheKeyAllows)
     EXPECT_EQ(field.cursorPosition(), c.caretAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MaskedFieldKeys,
-    ::testing::Values(
-        KeyCase { "DigitReplacesTheFirst", "0001", 0, 0, Qt::Key_5, "5", "5001", 1 },
+INSTANTIATE_TEST_SUITE_P(Keys, MaskedFieldKeys,
+    ::testing::Values(KeyCase { "DigitReplacesTheFirst", "0001", 0, 0, Qt::Key_5, "5", "5001", 1 },
         KeyCase { "DigitReplacesTheLast", "0001", 3, 0, Qt::Key_7, "7", "0007", 4 },
         KeyCase { "DigitFillsAnEmptyPosition", "_12_", 3, 0, Qt::Key_3, "3", "_123", 4 },
         KeyCase { "DigitReplacesAWrittenMinus", "__-5", 2, 0, Qt::Key_0, "0", "__05", 3 },
@@ -127,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase { "FullWidthDigitIsRefused", "0001", 0, 0, Qt::Key_1, "１", "0001", 0 },
         KeyCase { "UnderscoreIsRefused", "0001", 0, 0, Qt::Key_Underscore, "_", "0001", 0 },
         KeyCase { "RefusedKeyKeepsTheSelection", "0001", 0, 4, Qt::Key_A, "a", "0001", 4 },
-        KeyCase { "BackspaceEmptiesThePositionBefore", "0001", 2, 0, Qt::Key_Backspace, "",
-                  "0_01", 1 },
-        KeyCase { "BackspaceAtTheStartDoesNothing", "0001", 0, 0, Qt::Key_Backspace, "", "0001",
-                  0 },
-        KeyCase { "DeleteEmptiesThePositionAtTheCaret", "0001", 1, 0, Qt::Key_Delete, "", "0_01",
-                  1 },
+        KeyCase {
+            "BackspaceEmptiesThePositionBefore", "0001", 2, 0, Qt::Key_Backspace, "", "0_01", 1 },
+        KeyCase {
+            "BackspaceAtTheStartDoesNothing", "0001", 0, 0, Qt::Key_Backspace, "", "0001", 0 },
+        KeyCase {
+            "DeleteEmptiesThePositionAtTheCaret", "0001", 1, 0, Qt::Key_Delete, "", "0_01", 1 },
         KeyCase { "DeleteAtTheEndDoesNothing", "0001", 4, 0, Qt::Key_Delete, "", "0001", 4 },
         KeyCase { "DeleteEmptiesTheSelection", "1234", 1, 2, Qt::Key_Delete, "", "1__4", 1 },
         KeyCase { "BackspaceEmptiesTheSelection", "1234", 0, 4, Qt::Key_Backspace, "", "____", 0 },

@@ -26,7 +26,7 @@ protected:
     QStringList fieldTexts() const
     {
         return { mean()->text(), exaggeration()->text(), start()->text(), end()->text(),
-                 start()->toolTip(), end()->toolTip() };
+            start()->toolTip(), end()->toolTip() };
     }
 };
 
@@ -89,7 +89,8 @@ TEST_F(OpenCommandTest, AFileThatCannotBeOpenedShowsItsPathAndTheErrorBox)
 
     ASSERT_EQ(prompter.errors().size(), 1);
     const QString error = prompter.errors().front();
-    EXPECT_TRUE(error.startsWith(QStringLiteral("ファイル ") + folder + QStringLiteral(" は開けません。 ")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("ファイル ") + folder + QStringLiteral(" は開けません。 ")))
         << error.toStdString();
     // The text ends in a blank, so the error box adds no full stop.
     EXPECT_TRUE(error.endsWith(QLatin1Char(' '))) << error.toStdString();
@@ -118,10 +119,7 @@ struct QuestionCase {
     int recordSize; // 0: the file is forgotten
 };
 
-void PrintTo(const QuestionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
 
 class RecordSizeQuestion : public OpenCommandTest,
                            public ::testing::WithParamInterface<QuestionCase> { };
@@ -138,11 +136,11 @@ TEST_P(RecordSizeQuestion, UsesTheAnswerAndTheDefaultOfTheProbes)
     open(path);
 
     const auto question = std::find_if(prompter.shown.begin(), prompter.shown.end(),
-                                       [](const Shown& s) { return s.kind == Shown::Kind::Confirm; });
+        [](const Shown& s) { return s.kind == Shown::Kind::Confirm; });
     ASSERT_NE(question, prompter.shown.end());
     EXPECT_EQ(question->text,
-              QStringLiteral("trlファイルのバージョンが確認できませんでした。\r\n"
-                             "TRL20形式は「はい」を、TRL16形式は「いいえ」を押して下さい。"));
+        QStringLiteral("trlファイルのバージョンが確認できませんでした。\r\n"
+                       "TRL20形式は「はい」を、TRL16形式は「いいえ」を押して下さい。"));
     EXPECT_EQ(question->defaultButton, c.expectedDefault);
     EXPECT_EQ(window.recordSize(), c.recordSize);
     if (c.recordSize == 0) {
@@ -156,26 +154,25 @@ TEST_P(RecordSizeQuestion, UsesTheAnswerAndTheDefaultOfTheProbes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, RecordSizeQuestion,
-    ::testing::Values(
-        QuestionCase { "NoAnswersSixteen", Probe::DefaultNo, ConfirmAnswer::No, ConfirmAnswer::No, 16 },
-        QuestionCase { "YesOverridesTheProbes", Probe::DefaultNo, ConfirmAnswer::Yes, ConfirmAnswer::No,
-                       20 },
-        QuestionCase { "YesAnswersTwenty", Probe::DefaultYes, ConfirmAnswer::Yes, ConfirmAnswer::Yes,
-                       20 },
-        QuestionCase { "AbortForgetsTheFile", Probe::DefaultYes, ConfirmAnswer::Abort,
-                       ConfirmAnswer::Yes, 0 },
+INSTANTIATE_TEST_SUITE_P(Answers, RecordSizeQuestion,
+    ::testing::Values(QuestionCase { "NoAnswersSixteen", Probe::DefaultNo, ConfirmAnswer::No,
+                          ConfirmAnswer::No, 16 },
+        QuestionCase {
+            "YesOverridesTheProbes", Probe::DefaultNo, ConfirmAnswer::Yes, ConfirmAnswer::No, 20 },
+        QuestionCase {
+            "YesAnswersTwenty", Probe::DefaultYes, ConfirmAnswer::Yes, ConfirmAnswer::Yes, 20 },
+        QuestionCase {
+            "AbortForgetsTheFile", Probe::DefaultYes, ConfirmAnswer::Abort, ConfirmAnswer::Yes, 0 },
         QuestionCase { "EscapeForgetsTheFile", Probe::DefaultAbort, ConfirmAnswer::Cancel,
-                       ConfirmAnswer::Abort, 0 },
+            ConfirmAnswer::Abort, 0 },
         QuestionCase { "NoAfterAnAbortDefault", Probe::DefaultAbort, ConfirmAnswer::No,
-                       ConfirmAnswer::Abort, 16 }),
+            ConfirmAnswer::Abort, 16 }),
     [](const ::testing::TestParamInfo<QuestionCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OpenCommandTest, AnAbandonedFileLeavesNothingForTheCreateCommand)
 {
-    const QString path = test::writeTrack(dir, QStringLiteral("unsure.trl"),
-                                          probeFixes(Probe::DefaultNo));
+    const QString path
+        = test::writeTrack(dir, QStringLiteral("unsure.trl"), probeFixes(Probe::DefaultNo));
     prompter.answers.push_back(ConfirmAnswer::Abort);
     open(path);
     prompter.shown.clear();
@@ -191,18 +188,15 @@ struct CountCase {
     bool warned;
 };
 
-void PrintTo(const CountCase& c, std::ostream* out)
-{
-    *out << c.records << " records";
-}
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.records << " records"; }
 
 class FewRecords : public OpenCommandTest, public ::testing::WithParamInterface<CountCase> { };
 
 TEST_P(FewRecords, AreWarnedAboutAndStillFillThePickers)
 {
     const int records = GetParam().records;
-    const QString path = test::writeTrack(dir, QStringLiteral("short.trl"),
-                                          walk(records, 1378155724, 3));
+    const QString path
+        = test::writeTrack(dir, QStringLiteral("short.trl"), walk(records, 1378155724, 3));
     // One record is too short for the probes; the question settles it.
     if (records == 1)
         prompter.answers.push_back(ConfirmAnswer::No);
@@ -214,14 +208,13 @@ TEST_P(FewRecords, AreWarnedAboutAndStillFillThePickers)
     EXPECT_EQ(prompter.messages(), expected);
     EXPECT_EQ(window.recordSize(), 16);
     EXPECT_EQ(start()->text(), QStringLiteral("2013/09/03 06:02:04"));
-    const QDateTime last = QDateTime(QDate(2013, 9, 3), QTime(6, 2, 4), Qt::UTC)
-                               .addSecs(3 * (records - 1));
+    const QDateTime last
+        = QDateTime(QDate(2013, 9, 3), QTime(6, 2, 4), Qt::UTC).addSecs(3 * (records - 1));
     EXPECT_EQ(end()->text(), last.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, FewRecords,
-                         ::testing::Values(CountCase { 1, true }, CountCase { 5, true },
-                                           CountCase { 6, false }));
+    ::testing::Values(CountCase { 1, true }, CountCase { 5, true }, CountCase { 6, false }));
 
 TEST_F(OpenCommandTest, TheEndPickerShowsTheLastWholeRecord)
 {
@@ -239,10 +232,7 @@ struct MeanCase {
     const char* read;
 };
 
-void PrintTo(const MeanCase& c, std::ostream* out)
-{
-    *out << c.shown;
-}
+void PrintTo(const MeanCase& c, std::ostream* out) { *out << c.shown; }
 
 class ProposedMean : public OpenCommandTest, public ::testing::WithParamInterface<MeanCase> { };
 
@@ -250,22 +240,18 @@ TEST_P(ProposedMean, IsTheGapFromTheFirstToTheThirdFix)
 {
     // Early in a 65,536-second span, so the probes settle the record size for every gap.
     const std::uint32_t first = 0x52240000u + 100;
-    const std::vector<Fix> fixes { { first, 35, 139, 100 },
-                                   { first + 1, 35, 139, 100 },
-                                   { first + GetParam().thirdAfterFirst, 35, 139, 100 },
-                                   { first + 20000, 35, 139, 100 },
-                                   { first + 20001, 35, 139, 100 },
-                                   { first + 20002, 35, 139, 100 } };
+    const std::vector<Fix> fixes { { first, 35, 139, 100 }, { first + 1, 35, 139, 100 },
+        { first + GetParam().thirdAfterFirst, 35, 139, 100 }, { first + 20000, 35, 139, 100 },
+        { first + 20001, 35, 139, 100 }, { first + 20002, 35, 139, 100 } };
     open(test::writeTrack(dir, QStringLiteral("mean.trl"), fixes));
     EXPECT_EQ(mean()->text(), QString::fromUtf8(GetParam().shown));
     EXPECT_EQ(mean()->value(), QString::fromUtf8(GetParam().read));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, ProposedMean,
-                         ::testing::Values(MeanCase { 2, "___2", "2" },
-                                           MeanCase { 9999, "9999", "9999" },
-                                           MeanCase { 10000, "9999", "9999" },
-                                           MeanCase { static_cast<std::uint32_t>(-5), "__-5", "-5" }));
+    ::testing::Values(MeanCase { 2, "___2", "2" }, MeanCase { 9999, "9999", "9999" },
+        MeanCase { 10000, "9999", "9999" },
+        MeanCase { static_cast<std::uint32_t>(-5), "__-5", "-5" }));
 
 struct ZoneTimeCase {
     const char* zone;
@@ -275,10 +261,7 @@ struct ZoneTimeCase {
     const char* end;
 };
 
-void PrintTo(const ZoneTimeCase& c, std::ostream* out)
-{
-    *out << c.zone << " " << c.start;
-}
+void PrintTo(const ZoneTimeCase& c, std::ostream* out) { *out << c.zone << " " << c.start; }
 
 class PickerTimes : public OpenCommandTest, public ::testing::WithParamInterface<ZoneTimeCase> { };
 
@@ -293,16 +276,14 @@ TEST_P(PickerTimes, AreTheFixTimesShiftedByTheSelectedZone)
     EXPECT_EQ(end()->text(), QString::fromUtf8(c.end));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, PickerTimes,
-    ::testing::Values(
-        ZoneTimeCase { "+13:00", 4294967290u, 4294967295u, "2106/02/07 19:28:10",
-                       "2106/02/07 19:28:15" },
+INSTANTIATE_TEST_SUITE_P(Zones, PickerTimes,
+    ::testing::Values(ZoneTimeCase { "+13:00", 4294967290u, 4294967295u, "2106/02/07 19:28:10",
+                          "2106/02/07 19:28:15" },
         ZoneTimeCase { "-12:00", 0, 5, "1969/12/31 12:00:00", "1969/12/31 12:00:05" },
-        ZoneTimeCase { "+9:00", 1378080000, 1378080005, "2013/09/02 09:00:00",
-                       "2013/09/02 09:00:05" },
-        ZoneTimeCase { "+5:45", 1378080000, 1378080005, "2013/09/02 05:45:00",
-                       "2013/09/02 05:45:05" }));
+        ZoneTimeCase {
+            "+9:00", 1378080000, 1378080005, "2013/09/02 09:00:00", "2013/09/02 09:00:05" },
+        ZoneTimeCase {
+            "+5:45", 1378080000, 1378080005, "2013/09/02 05:45:00", "2013/09/02 05:45:05" }));
 
 TEST_F(OpenCommandTest, RefusesWhileNoZoneIsSelected)
 {
@@ -313,7 +294,7 @@ TEST_F(OpenCommandTest, RefusesWhileNoZoneIsSelected)
 
     // The refusal comes before the dialog.
     EXPECT_EQ(prompter.messages(),
-              QStringList { QStringLiteral("タイムゾーンを一覧から選択してください。") });
+        QStringList { QStringLiteral("タイムゾーンを一覧から選択してください。") });
     EXPECT_EQ(prompter.shown.size(), 1u);
     EXPECT_TRUE(window.trackFileName().isEmpty());
     EXPECT_EQ(fieldTexts(), before);
@@ -324,15 +305,15 @@ TEST_F(OpenCommandTest, TheLabelGivesTheNextPathTheRoomOfItsCurrentText)
     QDir(dir.path()).mkpath(QStringLiteral("a/much/longer/chain/of/folders/for/the/second/log"));
     const QString first = test::writeTrack(
         dir, QStringLiteral("a-rather-long-name-for-the-first-track-log.trl"), walk(8));
-    const QString second = test::writeTrack(
-        dir, QStringLiteral("a/much/longer/chain/of/folders/for/the/second/log/second.trl"),
-        walk(8));
+    const QString second = test::writeTrack(dir,
+        QStringLiteral("a/much/longer/chain/of/folders/for/the/second/log/second.trl"), walk(8));
     const QFontMetrics metrics(window.font());
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
 
     open(first);
     // Only the long name is left, wider than the placeholder was.
-    EXPECT_EQ(pathLabel()->text(), QStringLiteral("a-rather-long-name-for-the-first-track-log.trl"));
+    EXPECT_EQ(
+        pathLabel()->text(), QStringLiteral("a-rather-long-name-for-the-first-track-log.trl"));
     const int firstWidth = width(pathLabel()->text());
     ASSERT_GT(firstWidth, width(placeholder()));
 
@@ -346,10 +327,10 @@ TEST_F(OpenCommandTest, TheLabelGivesTheNextPathTheRoomOfItsCurrentText)
 
 TEST_F(OpenCommandTest, AfterAnAbandonedFileThePlaceholderIsTheRoomAgain)
 {
-    const QString unsure = test::writeTrack(dir, QStringLiteral("unsure.trl"),
-                                            probeFixes(Probe::DefaultNo));
-    open(test::writeTrack(dir, QStringLiteral("a-rather-long-name-for-the-first-track-log.trl"),
-                          walk(8)));
+    const QString unsure
+        = test::writeTrack(dir, QStringLiteral("unsure.trl"), probeFixes(Probe::DefaultNo));
+    open(test::writeTrack(
+        dir, QStringLiteral("a-rather-long-name-for-the-first-track-log.trl"), walk(8)));
     prompter.answers.push_back(ConfirmAnswer::Abort);
     open(unsure);
     ASSERT_EQ(pathLabel()->text(), placeholder());
@@ -359,8 +340,8 @@ TEST_F(OpenCommandTest, AfterAnAbandonedFileThePlaceholderIsTheRoomAgain)
 
     const QFontMetrics metrics(window.font());
     EXPECT_EQ(pathLabel()->text(),
-              shortenPath(good, metrics.horizontalAdvance(placeholder()),
-                          [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+        shortenPath(good, metrics.horizontalAdvance(placeholder()),
+            [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 
 TEST_F(OpenCommandTest, OpeningAnotherFileLeavesTheSaveButtonsEnabled)

@@ -13,10 +13,7 @@ struct ErrorTextCase {
     const char* shown;
 };
 
-void PrintTo(const ErrorTextCase& c, std::ostream* out)
-{
-    *out << "\"" << c.given << "\"";
-}
+void PrintTo(const ErrorTextCase& c, std::ostream* out) { *out << "\"" << c.given << "\""; }
 
 class ErrorBoxText : public ::testing::TestWithParam<ErrorTextCase> { };
 
@@ -26,22 +23,20 @@ TEST_P(ErrorBoxText, AddsAFullStopOnlyAfterACharacterAboveIt)
     EXPECT_EQ(Prompter::errorBoxText(QString::fromUtf8(c.given)), QString::fromUtf8(c.shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ErrorBoxText,
+INSTANTIATE_TEST_SUITE_P(Texts, ErrorBoxText,
     ::testing::Values(
         // A Japanese sentence end is far above "." and still gets one.
         ErrorTextCase { "''1 2'' は整数ではありません", "''1 2'' は整数ではありません." },
         ErrorTextCase { "ファイル \"/x/a.txt\" を作成できません。No such file or directory",
-                        "ファイル \"/x/a.txt\" を作成できません。No such file or directory." },
+            "ファイル \"/x/a.txt\" を作成できません。No such file or directory." },
         ErrorTextCase { "ストリームへの書き込みエラー", "ストリームへの書き込みエラー." },
         // The open failure ends in a blank: nothing is added.
         ErrorTextCase { "ファイル /x/a.trl は開けません。 Is a directory ",
-                        "ファイル /x/a.trl は開けません。 Is a directory " },
-        ErrorTextCase { "done.", "done." },        // "." itself is not above "."
+            "ファイル /x/a.trl は開けません。 Is a directory " },
+        ErrorTextCase { "done.", "done." }, // "." itself is not above "."
         ErrorTextCase { "ends in -", "ends in -" }, // "-" (0x2D) lies below "."
         ErrorTextCase { "ends in /", "ends in /." }, // "/" (0x2F) lies just above
-        ErrorTextCase { "ends in 0", "ends in 0." },
-        ErrorTextCase { "", "" }));
+        ErrorTextCase { "ends in 0", "ends in 0." }, ErrorTextCase { "", "" }));
 
 struct SuffixCase {
     const char* chosen;
@@ -49,10 +44,7 @@ struct SuffixCase {
     const char* saved;
 };
 
-void PrintTo(const SuffixCase& c, std::ostream* out)
-{
-    *out << c.chosen << " + " << c.suffix;
-}
+void PrintTo(const SuffixCase& c, std::ostream* out) { *out << c.chosen << " + " << c.suffix; }
 
 class DefaultSuffix : public ::testing::TestWithParam<SuffixCase> { };
 
@@ -60,20 +52,18 @@ TEST_P(DefaultSuffix, IsAddedOnlyToANameWithoutExtension)
 {
     const SuffixCase& c = GetParam();
     EXPECT_EQ(withDefaultSuffix(QString::fromUtf8(c.chosen), QString::fromUtf8(c.suffix)),
-              QString::fromUtf8(c.saved));
+        QString::fromUtf8(c.saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DefaultSuffix,
+INSTANTIATE_TEST_SUITE_P(Names, DefaultSuffix,
     ::testing::Values(SuffixCase { "/tmp/profile", "txt", "/tmp/profile.txt" },
-                      SuffixCase { "/tmp/chart", "png", "/tmp/chart.png" },
-                      SuffixCase { "/tmp/profile.csv", "txt", "/tmp/profile.csv" },
-                      SuffixCase { "/tmp/profile.txt", "txt", "/tmp/profile.txt" },
-                      SuffixCase { "/tmp/chart.jpg", "png", "/tmp/chart.jpg" },
-                      // A dot in a folder name is no extension of the file.
-                      SuffixCase { "/tmp/v1.2/profile", "txt", "/tmp/v1.2/profile.txt" },
-                      SuffixCase { "/tmp/断面図", "png", "/tmp/断面図.png" },
-                      SuffixCase { "", "txt", "" }));
+        SuffixCase { "/tmp/chart", "png", "/tmp/chart.png" },
+        SuffixCase { "/tmp/profile.csv", "txt", "/tmp/profile.csv" },
+        SuffixCase { "/tmp/profile.txt", "txt", "/tmp/profile.txt" },
+        SuffixCase { "/tmp/chart.jpg", "png", "/tmp/chart.jpg" },
+        // A dot in a folder name is no extension of the file.
+        SuffixCase { "/tmp/v1.2/profile", "txt", "/tmp/v1.2/profile.txt" },
+        SuffixCase { "/tmp/断面図", "png", "/tmp/断面図.png" }, SuffixCase { "", "txt", "" }));
 
 } // namespace
 } // namespace ridgel

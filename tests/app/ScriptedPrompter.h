@@ -8,9 +8,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace ridgel::test {
@@ -26,8 +25,8 @@ struct Shown {
 
 class ScriptedPrompter final : public Prompter {
 public:
-    std::deque<QString> fileNames;       // answers of the file dialogs; "" cancels
-    std::deque<ConfirmAnswer> answers;   // answers of the confirmation box
+    std::deque<QString> fileNames; // answers of the file dialogs; "" cancels
+    std::deque<ConfirmAnswer> answers; // answers of the confirmation box
     std::vector<Shown> shown;
 
     QString openFileName(QWidget*, const FileDialogSettings& settings) override

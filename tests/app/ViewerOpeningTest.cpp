@@ -42,7 +42,7 @@ protected:
         QWidget* image = find<QWidget>("imgRidgel");
         const QPointF at(image->width() / 2.0, image->height() / 2.0);
         QMouseEvent click(QEvent::MouseButtonDblClick, at, image->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(image, &click);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return opened;

@@ -13,21 +13,19 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 // The window-system entry that delivers a mouse event as the platform would: spontaneous, so
 // a press gives the focus to the control under it before the control sees the press.
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+    Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods,
+    int timestamp);
 QT_END_NAMESPACE
 
 namespace ridgel::test {
 
-template <class Control>
-Control* control(const QWidget& window, const char* name)
+template <class Control> Control* control(const QWidget& window, const char* name)
 {
     auto* found = window.findChild<Control*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << "no control named " << name;
@@ -35,7 +33,7 @@ Control* control(const QWidget& window, const char* name)
 }
 
 inline void pressKey(QWidget* target, int key, const QString& text = QString(),
-                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
@@ -53,10 +51,10 @@ inline void systemClick(QWidget* target)
     // Far apart in time, so two clicks never make a double click.
     timestamp += 10000;
     qt_handleMouseEvent(window->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
-                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
     timestamp += 100;
     qt_handleMouseEvent(window->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
-                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
+        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
 }
 
 // Types each character as its own key press.
@@ -89,8 +87,8 @@ inline bool showActive(QWidget& window)
 }
 
 // Writes a trl file of the given fixes into `dir` and returns its path.
-inline QString writeTrack(const QTemporaryDir& dir, const QString& name, const std::vector<Fix>& fixes,
-                          int recordSize = TRL16_RECORD_SIZE)
+inline QString writeTrack(const QTemporaryDir& dir, const QString& name,
+    const std::vector<Fix>& fixes, int recordSize = TRL16_RECORD_SIZE)
 {
     const QString path = QDir(dir.path()).filePath(name);
     EXPECT_TRUE(writeFile(path, trlBytes(fixes, recordSize))) << path.toStdString();
@@ -98,15 +96,15 @@ inline QString writeTrack(const QTemporaryDir& dir, const QString& name, const s
 }
 
 // `count` fixes `stepSeconds` apart from `firstTime`, walking north-east over a hill.
-inline std::vector<Fix> walk(int count, std::uint32_t firstTime = 1378155724,
-                             std::uint32_t stepSeconds = 2)
+inline std::vector<Fix> walk(
+    int count, std::uint32_t firstTime = 1378155724, std::uint32_t stepSeconds = 2)
 {
     std::vector<Fix> fixes;
     for (int i = 0; i < count; ++i) {
         const float rise = static_cast<float>(i < count / 2 ? i : count - i);
         fixes.push_back(Fix { firstTime + static_cast<std::uint32_t>(i) * stepSeconds,
-                              35.0f + 0.0001f * static_cast<float>(i),
-                              139.0f + 0.00012f * static_cast<float>(i), 300.0f + 1.5f * rise });
+            35.0f + 0.0001f * static_cast<float>(i), 139.0f + 0.00012f * static_cast<float>(i),
+            300.0f + 1.5f * rise });
     }
     return fixes;
 }

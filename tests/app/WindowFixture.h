@@ -28,8 +28,7 @@ protected:
         zones()->setCurrentIndex(ZONE_PLUS_9);
     }
 
-    template <class Control>
-    Control* find(const char* name) const
+    template <class Control> Control* find(const char* name) const
     {
         return control<Control>(window, name);
     }
@@ -42,7 +41,8 @@ protected:
     const QImage& chart() const { return find<PictureBox>("imgRidgel")->picture(); }
     bool saveButtonsEnabled() const
     {
-        return find<QPushButton>("btnText")->isEnabled() && find<QPushButton>("btnPict")->isEnabled();
+        return find<QPushButton>("btnText")->isEnabled()
+            && find<QPushButton>("btnPict")->isEnabled();
     }
 
     QString filePath(const QString& name) const { return QDir(dir.path()).filePath(name); }

@@ -32,10 +32,7 @@ struct TypingCase {
     const char* highlighted; // the completed part, replaced by the next key
 };
 
-void PrintTo(const TypingCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class ZoneTyping : public ::testing::TestWithParam<TypingCase> { };
 
@@ -54,10 +51,8 @@ TEST_P(ZoneTyping, SelectsTheFirstEntryThatBeginsWithTheText)
     EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.highlighted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ZoneTyping,
-    ::testing::Values(
-        TypingCase { "PlusNineGivesNineThirty", "+9", 5, "+9:30", ":30" },
+INSTANTIATE_TEST_SUITE_P(Texts, ZoneTyping,
+    ::testing::Values(TypingCase { "PlusNineGivesNineThirty", "+9", 5, "+9:30", ":30" },
         TypingCase { "PlusOneGivesThirteen", "+1", 0, "+13:00", "3:00" },
         TypingCase { "PlusOneColonGivesOne", "+1:", 19, "+1:00", "00" },
         TypingCase { "MinusGivesMinusOne", "-", 21, "-1:00", "1:00" },
