@@ -39,8 +39,12 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test-sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_ARGS="-DRIDGEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
+# report fails the test that caused it.
+test-sanitize: deps
+	cmake -S . -B build-sanitize -DRIDGEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 demo: build
 	./$(BUILD)/src/cli/ridgel-cli --png sample.png --text sample.txt examples/sample.trl
