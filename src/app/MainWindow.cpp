@@ -4,8 +4,6 @@
 #include "app/DateTimePicker.h"
 #include "app/Icons.h"
 #include "app/MaskedNumberEdit.h"
-#include "app/PictureBox.h"
-#include "app/WaitCursor.h"
 #include "app/ZoneComboBox.h"
 #include "chart/ChartImage.h"
 #include "chart/ChartLayout.h"
@@ -20,6 +18,8 @@
 #include "track/TrackOpen.h"
 #include "track/TrlFormat.h"
 #include "viewer/FullViewer.h"
+#include "viewer/ImageControl.h"
+#include "viewer/WaitCursor.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -104,7 +104,7 @@ int TfrmRidgel::lastPointIndex() const
 
 void TfrmRidgel::createControls()
 {
-    imgRidgel = new PictureBox(this);
+    imgRidgel = new ImageControl(this);
     imgRidgel->setObjectName(QStringLiteral("imgRidgel"));
 
     const auto label = [this](const char* name, const QString& text) {
@@ -235,7 +235,7 @@ void TfrmRidgel::connectHandlers()
     connect(btnDraw, &QPushButton::clicked, this, &TfrmRidgel::btnDrawClick);
     connect(btnText, &QPushButton::clicked, this, &TfrmRidgel::btnTextClick);
     connect(btnPict, &QPushButton::clicked, this, &TfrmRidgel::btnPictClick);
-    connect(imgRidgel, &PictureBox::doubleClicked, this, &TfrmRidgel::imgRidgelDblClick);
+    connect(imgRidgel, &ImageControl::doubleClicked, this, &TfrmRidgel::imgRidgelDblClick);
     connect(edMean, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMean); });
     connect(edMH, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMH); });
     // A click that tried to take the focus from a refused field must not go on to act.

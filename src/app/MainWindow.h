@@ -20,7 +20,7 @@ namespace ridgel {
 
 class DateTimePicker;
 class MaskedNumberEdit;
-class PictureBox;
+class ImageControl;
 class TfrmFull;
 class ZoneComboBox;
 
@@ -73,7 +73,7 @@ private:
     bool m_swallowPress = false;
 
     // Controls, each with its name as objectName.
-    PictureBox* imgRidgel = nullptr;
+    ImageControl* imgRidgel = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

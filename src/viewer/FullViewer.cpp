@@ -2,6 +2,7 @@
 #include "viewer/FullViewer.h"
 
 #include "viewer/ImageControl.h"
+#include "viewer/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,19 +14,6 @@
 #include <algorithm>
 
 namespace ridgel {
-
-namespace {
-
-    // Holds the wait cursor for one scope, so it is restored on every way out.
-    class WaitCursor {
-    public:
-        WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-        WaitCursor(const WaitCursor&) = delete;
-        WaitCursor& operator=(const WaitCursor&) = delete;
-    };
-
-} // namespace
 
 TfrmFull::TfrmFull(QWidget* owner, const QImage& picture)
     : QDialog(owner, Qt::FramelessWindowHint)

@@ -50,4 +50,13 @@ void ImageControl::mousePressEvent(QMouseEvent* event)
     emit mouseDown(event->button());
 }
 
+// The second press of a double click is a press too, so the viewer sees every press.
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit mouseDown(event->button());
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
 } // namespace ridgel

@@ -9,7 +9,8 @@
 namespace ridgel {
 
 // Paints its background in the button-face colour and the picture, scaled to the nearest
-// pixel, into drawnRect(); reports every mouse button pressed on it.
+// pixel, into drawnRect(); reports every mouse button pressed on it, and a double click of
+// the left button.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +27,12 @@ public:
 
 signals:
     void mouseDown(Qt::MouseButton button);
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QImage m_picture;

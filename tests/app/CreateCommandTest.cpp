@@ -303,8 +303,8 @@ TEST_F(CreateCommandTest, OnceEnabledTheSaveButtonsTakeTheirPlaceInTheTabOrder)
 TEST_F(CreateCommandTest, TheChartIsShownCentredAndShrunkInTheImage)
 {
     openAndDraw(samplePath());
-    const auto* image = find<PictureBox>("imgRidgel");
-    const QRect drawn = image->pictureRect();
+    const auto* image = find<ImageControl>("imgRidgel");
+    const QRect drawn = image->drawnRect();
     // A long log's chart is far wider than the image: it fills the width, keeping its shape.
     ASSERT_GT(chart().width(), image->width());
     EXPECT_EQ(drawn.width(), image->width());

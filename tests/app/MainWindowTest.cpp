@@ -5,7 +5,7 @@
 #include "WindowDriver.h"
 #include "app/DateTimePicker.h"
 #include "app/MaskedNumberEdit.h"
-#include "app/PictureBox.h"
+#include "viewer/ImageControl.h"
 #include "app/ZoneComboBox.h"
 #include "track/TimeZones.h"
 
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, StartsWithTheSaveButtonsDisabledAndNothingElse)
             || widget->objectName() == QLatin1String("btnPict");
         EXPECT_EQ(widget->isEnabled(), !saveButton) << widget->objectName().toStdString();
     }
-    EXPECT_TRUE(find<PictureBox>("imgRidgel")->picture().isNull());
+    EXPECT_TRUE(find<ImageControl>("imgRidgel")->picture().isNull());
     EXPECT_TRUE(window.trackFileName().isEmpty());
     EXPECT_EQ(window.recordSize(), 0);
     EXPECT_TRUE(window.profilePoints().empty());

@@ -6,7 +6,7 @@
 #include "app/DateTimePicker.h"
 #include "app/MainWindow.h"
 #include "app/MaskedNumberEdit.h"
-#include "app/PictureBox.h"
+#include "viewer/ImageControl.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,7 +38,7 @@ protected:
     DateTimePicker* start() const { return find<DateTimePicker>("dtpTimeS"); }
     DateTimePicker* end() const { return find<DateTimePicker>("dtpTimeE"); }
     QLabel* pathLabel() const { return find<QLabel>("Label1"); }
-    const QImage& chart() const { return find<PictureBox>("imgRidgel")->picture(); }
+    const QImage& chart() const { return find<ImageControl>("imgRidgel")->picture(); }
     bool saveButtonsEnabled() const
     {
         return find<QPushButton>("btnText")->isEnabled()
