@@ -456,7 +456,7 @@ void TfrmRidgel::btnTextClick()
     dlgSaveText.selectedPath = path;
     const QByteArray text = profileText(ProfilePoints);
     const std::optional<QString> failure
-        = saveFile(path, [&text](QIODevice& device) { return device.write(text) == text.size(); });
+        = saveFile(path, [&text](QIODevice& device) { return writeAll(device, text); });
     if (failure)
         m_prompter.showError(this, *failure);
 }
