@@ -54,12 +54,16 @@ BenchOptions takeOwnOptions(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     const BenchOptions options = takeOwnOptions(argc, argv);
-    // A growing profile of up to 32 MiB comes from the heap and stays there between
-    // iterations, so every benchmark meets the allocator in the same state whatever ran
-    // before it. Left to its adaptive threshold, glibc maps fresh pages for the first runs
-    // only, and page faults on a virtual machine cost as much as the trigonometry.
+    // Blocks of up to 32 MiB come from the heap, and freed memory stays there, so a growing
+    // profile reuses pages that are already mapped and every benchmark meets the allocator
+    // in the same state whatever ran before it. Left to glibc's adaptive threshold, the
+    // first runs alone would map fresh pages, and on this kind of virtual machine the first
+    // touch of a page costs about 16 µs, as much as the trigonometry of a few fixes. Larger
+    // blocks (the ten-million-fix profile) are still mapped afresh, for the floor and the
+    // builder alike. The batch command, a fresh process, pays every first touch
+    // (bench/README.md).
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // The chart paints text, which needs a GUI application; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,8 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +31,9 @@ namespace ridgel::bench {
 namespace {
 
 constexpr int RECORD_SIZE = 16;
-constexpr int REPETITIONS = 3;
+// Ratios are taken between the fastest of several repetitions: on a shared machine the
+// fastest run is the one least disturbed by others.
+constexpr int REPETITIONS = 5;
 // Exaggerates the day log's relief beyond the height cap: the largest chart there is.
 constexpr std::int16_t LARGEST_CHART_EXAGGERATION = 999;
 
@@ -89,22 +94,29 @@ void floorBench(benchmark::State& state, const QString& name)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.bytes.size() / RECORD_SIZE));
 }
 
-void buildBench(benchmark::State& state, const QString& name)
+// The floor is only a yardstick if it computes the very same points as the builder.
+bool floorMatchesBuilder(LogData& data, benchmark::State& state)
 {
-    LogData& data = loaded(name);
     if (!data.floorMismatch) {
-        // The floor is only a yardstick if it computes the very same points.
-        const Profile* built = profileOf(name, state);
+        const Profile* built = profileOf(data.log.name, state);
         if (!built)
-            return;
+            return false;
         data.floorMismatch = sameProfile(*built, floorProfile(data.bytes, RECORD_SIZE, data.settings))
             ? QString()
             : QStringLiteral("the floor's points differ from the builder's");
     }
     if (!data.floorMismatch->isEmpty()) {
         state.SkipWithError(data.floorMismatch->toStdString().c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void buildBench(benchmark::State& state, const QString& name)
+{
+    LogData& data = loaded(name);
+    if (!floorMatchesBuilder(data, state))
+        return;
     for (auto _ : state) {
         BuildResult result = buildProfile(data.log.path, RECORD_SIZE, data.settings);
         benchmark::DoNotOptimize(result.profile.points.data());
@@ -164,24 +176,37 @@ void pngBench(benchmark::State& state, const QImage& image)
     state.counters["png_bytes"] = static_cast<double>(bytes.size());
 }
 
-// `required`: the size the chart must have for the benchmark to mean what its name says.
-void pngOfChartBench(benchmark::State& state, const QString& name, std::int16_t exaggeration,
-                     std::optional<QSize> required)
+// The chart of a log at an exaggeration, rendered once. `required`: the size the chart must
+// have for the benchmark to mean what its name says.
+const QImage* cachedChart(const QString& name, std::int16_t exaggeration, std::optional<QSize> required,
+                          benchmark::State& state)
 {
     static std::map<std::pair<QString, int>, QImage> cache;
     QImage& image = cache[{name, exaggeration}];
     if (image.isNull()) {
         std::optional<QImage> made = chartImage(name, exaggeration, state);
         if (!made)
-            return;
+            return nullptr;
         image = *made;
     }
     if (required && image.size() != *required) {
         state.SkipWithError("the largest chart is not 2088 x 2058");
-        return;
+        return nullptr;
     }
     state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()));
-    pngBench(state, image);
+    return &image;
+}
+
+const QImage* largestChart(benchmark::State& state)
+{
+    return cachedChart(QStringLiteral("day-35n"), LARGEST_CHART_EXAGGERATION,
+                       QSize(MAX_CHART_WIDTH, MAX_PLOT_HEIGHT + 10), state);
+}
+
+void pngOfChartBench(benchmark::State& state, const QImage* image)
+{
+    if (image)
+        pngBench(state, *image);
 }
 
 // Every scanline as the PNG holds it before compression: filter type 1, then each RGB byte
@@ -253,26 +278,35 @@ bool deflateRows(const QByteArray& rows, qsizetype rowBytes, std::size_t& compre
     return true;
 }
 
-void deflateBench(benchmark::State& state, const QString& name)
+// The largest chart's scanlines, Sub-filtered once.
+const QByteArray* largestRows(benchmark::State& state)
 {
     static QByteArray rows;
-    static qsizetype rowBytes = 0;
     if (rows.isEmpty()) {
-        std::optional<QImage> image = chartImage(name, LARGEST_CHART_EXAGGERATION, state);
+        const QImage* image = largestChart(state);
         if (!image)
-            return;
+            return nullptr;
         rows = subFilteredRows(*image);
-        rowBytes = 1 + 3 * static_cast<qsizetype>(image->width());
     }
+    return &rows;
+}
+
+constexpr qsizetype LARGEST_ROW_BYTES = 1 + 3 * qsizetype {MAX_CHART_WIDTH};
+
+void deflateBench(benchmark::State& state)
+{
+    const QByteArray* rows = largestRows(state);
+    if (!rows)
+        return;
     std::size_t compressed = 0;
     for (auto _ : state) {
-        if (!deflateRows(rows, rowBytes, compressed)) {
+        if (!deflateRows(*rows, LARGEST_ROW_BYTES, compressed)) {
             state.SkipWithError("deflate failed");
             return;
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (rows.size() - rows.size() / rowBytes));
+    state.SetBytesProcessed(state.iterations() * (rows->size() - rows->size() / LARGEST_ROW_BYTES));
     state.counters["zlib_bytes"] = static_cast<double>(compressed);
 }
 
@@ -291,6 +325,82 @@ void textBench(benchmark::State& state, const QString& name)
     state.counters["text_bytes"] = static_cast<double>(size);
 }
 
+template <typename Work>
+double secondsOf(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Two workloads whose ratio is a target, run in turn in every iteration (the order swapping
+// each time) so that both meet the same disturbances of a shared machine; the fastest run
+// of each counts. Reported as the counters first_s and second_s.
+template <typename First, typename Second>
+void sideBySide(benchmark::State& state, First&& first, Second&& second)
+{
+    double bestFirst = std::numeric_limits<double>::infinity();
+    double bestSecond = bestFirst;
+    bool firstLeads = true;
+    for (auto _ : state) {
+        double a = 0;
+        double b = 0;
+        if (firstLeads) {
+            a = secondsOf(first);
+            b = secondsOf(second);
+        } else {
+            b = secondsOf(second);
+            a = secondsOf(first);
+        }
+        firstLeads = !firstLeads;
+        bestFirst = std::min(bestFirst, a);
+        bestSecond = std::min(bestSecond, b);
+        state.SetIterationTime(a + b);
+    }
+    state.counters["first_s"] = bestFirst;
+    state.counters["second_s"] = bestSecond;
+}
+
+void floorBesideBuilder(benchmark::State& state, const QString& name)
+{
+    LogData& data = loaded(name);
+    if (!floorMatchesBuilder(data, state))
+        return;
+    sideBySide(
+        state,
+        [&data] {
+            Profile profile = floorProfile(data.bytes, RECORD_SIZE, data.settings);
+            benchmark::DoNotOptimize(profile.points.data());
+        },
+        [&data] {
+            BuildResult result = buildProfile(data.log.path, RECORD_SIZE, data.settings);
+            benchmark::DoNotOptimize(result.profile.points.data());
+        });
+}
+
+void deflateBesidePng(benchmark::State& state)
+{
+    const QImage* image = largestChart(state);
+    const QByteArray* rows = largestRows(state);
+    if (!image || !rows)
+        return;
+    QByteArray bytes;
+    bool failed = false;
+    sideBySide(
+        state,
+        [&] {
+            std::size_t compressed = 0;
+            failed = !deflateRows(*rows, LARGEST_ROW_BYTES, compressed) || failed;
+        },
+        [&] {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            failed = !writePng(*image, buffer) || failed;
+        });
+    if (failed)
+        state.SkipWithError("deflate or writePng failed");
+}
+
 benchmark::internal::Benchmark* add(const QString& benchName, std::function<void(benchmark::State&)> run)
 {
     return benchmark::RegisterBenchmark(benchName.toStdString().c_str(),
@@ -298,7 +408,16 @@ benchmark::internal::Benchmark* add(const QString& benchName, std::function<void
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Repetitions(REPETITIONS)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->DisplayAggregatesOnly(true);
+}
+
+void addSideBySide(const QString& benchName, int iterations, std::function<void(benchmark::State&)> run)
+{
+    benchmark::RegisterBenchmark(benchName.toStdString().c_str(), [run](benchmark::State& state) { run(state); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(iterations);
 }
 
 } // namespace
@@ -308,7 +427,6 @@ void registerBenchmarks(const std::vector<BenchLog>& logs)
     for (const BenchLog& log : logs)
         logData()[log.name].log = log;
 
-    // Floor and builder side by side for each log, so their ratio sees the same machine state.
     for (const BenchLog& log : logs) {
         const QString name = log.name;
         add("floor/" + name, [name](benchmark::State& state) { floorBench(state, name); });
@@ -319,13 +437,22 @@ void registerBenchmarks(const std::vector<BenchLog>& logs)
     const QString million = QStringLiteral("million-35n");
     add("chart/" + day, [day](benchmark::State& state) { chartBench(state, day); });
     add("chart/" + longest, [longest](benchmark::State& state) { chartBench(state, longest); });
-    add("png/" + day, [day](benchmark::State& state) { pngOfChartBench(state, day, 1, std::nullopt); });
-    add("png/largest", [day](benchmark::State& state) {
-        pngOfChartBench(state, day, LARGEST_CHART_EXAGGERATION, QSize(MAX_CHART_WIDTH, MAX_PLOT_HEIGHT + 10));
+    add("png/" + day, [day](benchmark::State& state) {
+        pngOfChartBench(state, cachedChart(day, 1, std::nullopt, state));
     });
-    add("deflate/largest", [day](benchmark::State& state) { deflateBench(state, day); });
+    add("png/largest", [](benchmark::State& state) { pngOfChartBench(state, largestChart(state)); });
+    add("deflate/largest", [](benchmark::State& state) { deflateBench(state); });
     add("text/" + day, [day](benchmark::State& state) { textBench(state, day); });
     add("text/" + million, [million](benchmark::State& state) { textBench(state, million); });
+
+    // The targets' ratios, each pair run in turn.
+    for (const BenchLog& log : logs) {
+        const QString name = log.name;
+        const int iterations = log.shape.fixes > 1'000'000 ? 3 : (log.shape.fixes > 100'000 ? 6 : 20);
+        addSideBySide("side-by-side/floor-build/" + name, iterations,
+                      [name](benchmark::State& state) { floorBesideBuilder(state, name); });
+    }
+    addSideBySide("side-by-side/deflate-png/largest", 16, [](benchmark::State& state) { deflateBesidePng(state); });
 }
 
 } // namespace ridgel::bench

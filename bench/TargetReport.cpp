@@ -23,9 +23,13 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
             continue;
         const double secondsPerIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         const std::string& name = run.run_name.function_name;
+        if (run.counters.count("first_s") && run.counters.count("second_s")) {
+            m_pairs[name] = Pair {run.counters.at("first_s").value, run.counters.at("second_s").value};
+            continue;
+        }
         if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median")
-                m_medians[name] = secondsPerIteration;
+            if (run.aggregate_name == "min")
+                m_fastest[name] = secondsPerIteration;
         } else {
             m_iterations[name].push_back(secondsPerIteration);
         }
@@ -34,14 +38,12 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
 
 double TargetReporter::seconds(const std::string& name) const
 {
-    if (const auto median = m_medians.find(name); median != m_medians.end())
-        return median->second;
+    if (const auto fastest = m_fastest.find(name); fastest != m_fastest.end())
+        return fastest->second;
     const auto iterations = m_iterations.find(name);
     if (iterations == m_iterations.end() || iterations->second.empty())
         return -1;
-    std::vector<double> sorted = iterations->second;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
+    return *std::min_element(iterations->second.begin(), iterations->second.end());
 }
 
 bool TargetReporter::printTargets(const std::vector<QString>& logNames, const QString& summaryPath) const
@@ -52,24 +54,22 @@ bool TargetReporter::printTargets(const std::vector<QString>& logNames, const QS
     };
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
 
-    std::printf("\nTargets, from the medians of this run:\n");
+    std::printf("\nTargets, from the side-by-side benchmarks of this run (fastest run of each):\n");
     for (const QString& log : logNames) {
-        const double floorSeconds = seconds("floor/" + log.toStdString());
-        const double buildSeconds = seconds("build/" + log.toStdString());
-        if (floorSeconds <= 0 || buildSeconds <= 0)
+        const auto pair = m_pairs.find("side-by-side/floor-build/" + log.toStdString());
+        if (pair == m_pairs.end() || pair->second.first <= 0 || pair->second.second <= 0)
             continue;
         // Throughput ratio: the same fixes in both, so it is the inverse ratio of times.
-        const double ratio = floorSeconds / buildSeconds;
-        std::printf("  builder throughput / floor, %-15s %6.3f   target >= 0.90  %s\n",
-                    qPrintable(log), ratio, verdict(ratio >= 0.9));
+        const double ratio = pair->second.first / pair->second.second;
+        std::printf("  builder throughput / floor, %-15s %6.3f   target >= 0.90  %s  (%.1f / %.1f ms)\n",
+                    qPrintable(log), ratio, verdict(ratio >= 0.9), pair->second.second * 1e3, pair->second.first * 1e3);
         note(QStringLiteral("builder_over_floor.%1").arg(log), ratio);
     }
-    const double png = seconds("png/largest");
-    const double deflate = seconds("deflate/largest");
-    if (png > 0 && deflate > 0) {
-        const double ratio = png / deflate;
-        std::printf("  PNG writer / deflate alone, 2088x2058   %6.3f   target <= 1.10  %s\n", ratio,
-                    verdict(ratio <= 1.1));
+    if (const auto pair = m_pairs.find("side-by-side/deflate-png/largest");
+        pair != m_pairs.end() && pair->second.first > 0 && pair->second.second > 0) {
+        const double ratio = pair->second.second / pair->second.first;
+        std::printf("  PNG writer / deflate alone, 2088x2058   %6.3f   target <= 1.10  %s  (%.1f / %.1f ms)\n", ratio,
+                    verdict(ratio <= 1.1), pair->second.second * 1e3, pair->second.first * 1e3);
         note(QStringLiteral("png_over_deflate"), ratio);
     }
     // The batch command's parts on the day log; bench/compare.sh sets the whole command

@@ -11,14 +11,14 @@
 
 namespace ridgel::bench {
 
-// Prints like the console reporter and remembers each benchmark's median time a run.
+// Prints like the console reporter and remembers each benchmark's fastest repetition.
 class TargetReporter final : public benchmark::ConsoleReporter {
 public:
     TargetReporter(); // colours only on a terminal
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // Seconds per iteration (the median of the repetitions), or a negative value when the
+    // Seconds per iteration in the fastest repetition, or a negative value when the
     // benchmark did not run.
     double seconds(const std::string& name) const;
 
@@ -28,7 +28,12 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> m_iterations;
-    std::map<std::string, double> m_medians;
+    struct Pair {
+        double first = -1;  // seconds, the fastest run of the first workload
+        double second = -1; // and of the second
+    };
+    std::map<std::string, double> m_fastest;
+    std::map<std::string, Pair> m_pairs; // the side-by-side benchmarks
 };
 
 } // namespace ridgel::bench

@@ -56,7 +56,7 @@ commandFor() {
 echo "== The parts, benchmarked in this run (ridgel_bench)"
 "$bench" --benchmark_filter='^(build|chart|png|text)/day-35n/' --summary="$work/summary.txt" \
   >"$work/parts.txt" 2>/dev/null || { cat "$work/parts.txt"; echo "compare.sh: ridgel_bench failed" >&2; exit 1; }
-grep -E '_median|build \+ chart' "$work/parts.txt" | sed 's/^/  /'
+grep -E '_min |build \+ chart' "$work/parts.txt" | sed 's/^/  /'
 partsSeconds=$(sed -n 's/^parts_seconds\.day-35n=//p' "$work/summary.txt")
 [[ -n $partsSeconds ]] || { echo "compare.sh: no sum of the parts in the summary" >&2; exit 1; }
 
