@@ -2,6 +2,7 @@
 #include "viewer/DisplayRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ridgel {
 
@@ -64,6 +65,27 @@ QRect drawnRect(QSize picture, QSize control, const DisplaySwitches& switches)
         origin = QPoint((cw - drawn.width()) / 2, (ch - drawn.height()) / 2);
     }
     return QRect(origin, drawn);
+}
+
+QSize deviceSize(QSize logical, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = 1;
+    // A small tolerance keeps 1281 x 1.5 at 1921 despite the ratio's rounding.
+    const auto scale = [ratio](int side) {
+        return static_cast<int>(std::floor(std::max(side, 0) * ratio + 1e-6));
+    };
+    return QSize(scale(logical.width()), scale(logical.height()));
+}
+
+QSize logicalSizeHolding(QSize device, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = 1;
+    const auto scale = [ratio](int side) {
+        return static_cast<int>(std::ceil(std::max(side, 0) / ratio - 1e-6));
+    };
+    return QSize(scale(device.width()), scale(device.height()));
 }
 
 } // namespace ridgel

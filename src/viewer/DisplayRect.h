@@ -22,4 +22,10 @@ struct DisplaySwitches {
 // zero or an overflow.
 QRect drawnRect(QSize picture, QSize control, const DisplaySwitches& switches);
 
+// Pictures are placed in device pixels, so that at a device-pixel ratio above 1 a chart pixel
+// is one pixel of the screen. The device pixels a control of `logical` size covers (whole
+// pixels only), and the logical size whose device pixels hold `device` (rounded up).
+QSize deviceSize(QSize logical, qreal ratio);
+QSize logicalSizeHolding(QSize device, qreal ratio);
+
 } // namespace ridgel

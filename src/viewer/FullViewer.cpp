@@ -23,6 +23,11 @@ TfrmFull::TfrmFull(QWidget* owner, const QImage& picture)
     setWindowTitle(QStringLiteral("frmFull"));
     setModal(true);
     setWindowState(Qt::WindowMaximized);
+    // Without a window manager nobody maximises the window: it would open at its default
+    // size over the chart. It takes the geometry of its owner's screen itself.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->geometry());
     // Closing releases the window: every double click makes a fresh viewer.
     setAttribute(Qt::WA_DeleteOnClose);
     setBackgroundRole(QPalette::Button);
@@ -68,9 +73,9 @@ void TfrmFull::showEvent(QShowEvent* event)
 void TfrmFull::FormShow()
 {
     const WaitCursor waitCursor;
-    // The viewer opens in fit mode with FullDisp as large as the screen, even where the
-    // maximised window itself only covers the work area.
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The viewer opens in fit mode with FullDisp as large as the screen it is on, even where
+    // the maximised window itself only covers the work area.
+    const QScreen* screen = this->screen();
     const QSize screenSize = screen ? screen->size() : clientSize();
     m_fullDisp->resize(screenSize);
     m_fullDisp->setPicture(m_picture);
@@ -95,8 +100,11 @@ void TfrmFull::FullDispMouseDown(Qt::MouseButton button)
         return;
     }
 
+    // Compared in device pixels: at a ratio of 2 a picture fits when it is no larger than
+    // twice FullDisp's logical size.
     const QSize picture = m_fullDisp->picture().size();
-    if (picture.width() <= m_fullDisp->width() && picture.height() <= m_fullDisp->height()) {
+    const QSize display = m_fullDisp->deviceSize();
+    if (picture.width() <= display.width() && picture.height() <= display.height()) {
         switches.stretch = true;
         m_fullDisp->setSwitches(switches);
         return;
@@ -105,8 +113,9 @@ void TfrmFull::FullDispMouseDown(Qt::MouseButton button)
     switches.proportional = false;
     m_fullDisp->setSwitches(switches);
     const QSize client = clientSize();
-    m_fullDisp->resize(
-        std::max(picture.width(), client.width()), std::max(picture.height(), client.height()));
+    const QSize pictureLogical = logicalSizeHolding(picture, m_fullDisp->devicePixelRatioF());
+    m_fullDisp->resize(std::max(pictureLogical.width(), client.width()),
+        std::max(pictureLogical.height(), client.height()));
     setScrollBars(Qt::ScrollBarAsNeeded);
 }
 

@@ -29,8 +29,21 @@ void ImageControl::setSwitches(const DisplaySwitches& switches)
 
 QRect ImageControl::drawnRect() const
 {
-    return ridgel::drawnRect(m_picture.size(), size(), m_switches);
+    const QRect device = drawnDeviceRect();
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1)
+        return device;
+    return QRectF(
+        device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio)
+        .toAlignedRect();
 }
+
+QRect ImageControl::drawnDeviceRect() const
+{
+    return ridgel::drawnRect(m_picture.size(), deviceSize(), m_switches);
+}
+
+QSize ImageControl::deviceSize() const { return ridgel::deviceSize(size(), devicePixelRatioF()); }
 
 void ImageControl::paintEvent(QPaintEvent* event)
 {
@@ -41,7 +54,10 @@ void ImageControl::paintEvent(QPaintEvent* event)
     // No smooth transform: a scaled chart keeps hard pixel edges, rows and columns are
     // dropped or repeated.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(drawnRect(), m_picture);
+    // Painted in device pixels, so a picture at its own size is copied pixel for pixel.
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawImage(drawnDeviceRect(), m_picture);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)

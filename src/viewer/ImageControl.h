@@ -24,6 +24,11 @@ public:
 
     // Where the picture is drawn now, in this control's coordinates.
     QRect drawnRect() const;
+    // The same in device pixels, where it is computed: at a ratio of 2 a picture at its own
+    // size covers one device pixel per pixel, half as many logical ones.
+    QRect drawnDeviceRect() const;
+    // The control's size in device pixels.
+    QSize deviceSize() const;
 
 signals:
     void mouseDown(Qt::MouseButton button);
