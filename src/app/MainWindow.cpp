@@ -21,11 +21,16 @@
 #include "viewer/ImageControl.h"
 #include "viewer/WaitCursor.h"
 
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 
 namespace ridgel {
 
@@ -92,6 +97,9 @@ TfrmRidgel::TfrmRidgel(Prompter& prompter, QWidget* parent)
     createControls();
     placeControls();
     connectHandlers();
+    createShortcuts();
+    // A trl file dropped anywhere but on the numeric fields opens like a chosen one.
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -243,6 +251,26 @@ void TfrmRidgel::connectHandlers()
         child->installEventFilter(this);
 }
 
+// Keys beside the buttons, changing no caption or hint. A shortcut clicks its button, so it
+// does nothing while the button is disabled.
+void TfrmRidgel::createShortcuts()
+{
+    const auto bind = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto click = [](QPushButton* button) { return [button] { button->click(); }; };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), click(btnTrlOpen));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_R), click(btnDraw));
+    bind(QKeySequence(Qt::Key_F5), click(btnDraw));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), click(btnText));
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), click(btnPict));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Q), click(btnExit));
+    // The chart has no button: its double click opens the viewer, and so do these keys.
+    bind(QKeySequence(Qt::Key_F11), [this] { imgRidgelDblClick(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { imgRidgelDblClick(); });
+}
+
 void TfrmRidgel::FormCreate()
 {
     dtpTimeS->setDisplayFormat(pickerFormat());
@@ -294,16 +322,88 @@ void TfrmRidgel::imgRidgelDblClick()
     frmFull->exec();
 }
 
+namespace {
+
+    // The first local file among the dropped ones; empty when there is none.
+    QString firstDroppedFile(const QMimeData* data)
+    {
+        if (data == nullptr)
+            return {};
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                return url.toLocalFile();
+        }
+        return {};
+    }
+
+    // The numeric fields take digits from the keys only; a drop over them stays refused even
+    // though the window behind them accepts files.
+    bool overNumericField(const QWidget* window, QPoint position)
+    {
+        for (const QWidget* child = window->childAt(position); child;
+             child = child->parentWidget()) {
+            if (qobject_cast<const MaskedNumberEdit*>(child))
+                return true;
+        }
+        return false;
+    }
+
+} // namespace
+
+void TfrmRidgel::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!firstDroppedFile(event->mimeData()).isEmpty()
+        && !overNumericField(this, event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrmRidgel::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!firstDroppedFile(event->mimeData()).isEmpty()
+        && !overNumericField(this, event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrmRidgel::dropEvent(QDropEvent* event)
+{
+    const QString path = firstDroppedFile(event->mimeData());
+    if (path.isEmpty() || overNumericField(this, event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits for the drop to finish; the boxes of the open command come after.
+    QTimer::singleShot(0, this, [this, path] { openTrackFile(path); });
+}
+
+void TfrmRidgel::openTrackFile(const QString& path)
+{
+    if (cbTZone->currentIndex() == NO_ZONE) {
+        m_prompter.showMessage(this, zoneNotSelectedMessage());
+        return;
+    }
+    openChosenFile(path);
+}
+
 void TfrmRidgel::btnTrlOpenClick()
 {
-    const int zone = cbTZone->currentIndex();
-    if (zone == NO_ZONE) {
+    if (cbTZone->currentIndex() == NO_ZONE) {
         m_prompter.showMessage(this, zoneNotSelectedMessage());
         return;
     }
     const QString path = m_prompter.openFileName(this, dlgOpen);
     if (path.isEmpty())
         return;
+    openChosenFile(path);
+}
+
+void TfrmRidgel::openChosenFile(const QString& path)
+{
+    const int zone = cbTZone->currentIndex();
     dlgOpen.selectedPath = path;
     TrackFileName = path;
 

@@ -39,8 +39,15 @@ public:
     // Index of the last point of the profile; 0 while none has been built.
     int lastPointIndex() const;
 
+    // Opens `path` as the open command opens a file chosen in its dialog: the zone check, the
+    // record-size question and every message included. The command line and a drop use it.
+    void openTrackFile(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What a command reports once the normal cursor is back.
@@ -52,6 +59,7 @@ private:
     void createControls();
     void placeControls();
     void connectHandlers();
+    void createShortcuts();
 
     void FormCreate();
     void btnExitClick();
@@ -63,6 +71,7 @@ private:
     void btnTextClick();
     void btnPictClick();
 
+    void openChosenFile(const QString& path);
     int askRecordSize(RecordSizeGuess guess);
     void showTrackPath();
     std::optional<Notice> buildAndDraw(std::int32_t zoneOffsetSeconds);

@@ -1,22 +1,129 @@
 // Qt's message boxes and file dialogs behind the prompter seam.
 #include "app/QtPrompter.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace ridgel {
 
 namespace {
 
 QString applicationTitle() { return QStringLiteral("Ridgel"); }
+
+// The widest texts the size, type and date columns show, in the formats the file list uses.
+int widestSample(const QFontMetrics& metrics, int section)
+{
+    const QLocale locale = QLocale::system();
+    QStringList samples;
+    switch (section) {
+    case 1:
+        for (const qint64 bytes : { Q_INT64_C(1023) * 1023, Q_INT64_C(1023) * 1023 * 1024,
+                 Q_INT64_C(1023) * 1023 * 1024 * 1024 })
+            samples << locale.formattedDataSize(bytes);
+        break;
+    case 2:
+        samples << QStringLiteral("trl File") << QStringLiteral("Folder");
+        break;
+    default:
+        // Two-digit day, month and hour: the widest a date of this format gets.
+        samples << locale.toString(
+            QDateTime(QDate(2026, 12, 28), QTime(22, 22, 22)), QLocale::ShortFormat);
+        break;
+    }
+    int widest = 0;
+    for (const QString& sample : samples)
+        widest = std::max(widest, metrics.horizontalAdvance(sample));
+    return widest;
+}
+
+// Qt sizes the file list's size and date columns for an English short date in a Latin font, so
+// at the window's font they are cut ("56....KiB"). Each column after the name gets room for its
+// widest text and its title, and the dialog grows until the list shows them all, within the
+// screen. It runs as the dialog is shown, when its list has its laid-out width but is not on
+// the screen yet. Nothing of this is kept for the next dialog.
+void widenFileDialog(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr || dialog.layout() == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    const QFontMetrics cellMetrics(view->font());
+    const QFontMetrics titleMetrics(header->font());
+    const int cellMargin
+        = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int titleMargin
+        = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+        + view->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int slack = cellMetrics.averageCharWidth();
+
+    int columns = header->sectionSize(0);
+    for (int section = 1; section < header->count(); ++section) {
+        const QString title = header->model()
+            ? header->model()->headerData(section, Qt::Horizontal).toString()
+            : QString();
+        const int width = std::max(widestSample(cellMetrics, section) + cellMargin,
+                              titleMetrics.horizontalAdvance(title) + titleMargin)
+            + slack;
+        header->resizeSection(section, std::max(header->sectionSize(section), width));
+        columns += header->sectionSize(section);
+    }
+    const int listWidth
+        = columns + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+
+    const QScreen* screen = dialog.screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : dialog.width();
+    // The side bar may take part of the added pixels, so grow in a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        dialog.layout()->activate();
+        const int missing = listWidth - view->width();
+        if (missing <= 0 || dialog.width() >= screenWidth)
+            break;
+        dialog.resize(std::min(dialog.width() + missing, screenWidth), dialog.height());
+    }
+}
+
+// Runs an action once, when the widget it filters is shown.
+class ShowHook : public QObject {
+public:
+    explicit ShowHook(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_action) {
+            const std::function<void()> action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 QString runFileDialog(
     QWidget* parent, const FileDialogSettings& settings, QFileDialog::AcceptMode mode)
@@ -32,6 +139,8 @@ QString runFileDialog(
     dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.selectedPath.isEmpty())
         dialog.selectFile(settings.selectedPath);
+    ShowHook hook([&dialog] { widenFileDialog(dialog); });
+    dialog.installEventFilter(&hook);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -1,0 +1,44 @@
+// Qt's Japanese texts, the private runtime folder and the settings folder of one run.
+#include "app/QtSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace ridgel {
+
+bool loadQtJapanese(QTranslator& translator)
+{
+    // qtbase holds the dialogs, message boxes and the edit menus of the text fields.
+    return translator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"),
+        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+QString providePrivateRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return {};
+    // mkdtemp makes the folder with mode 0700, which is what Qt checks for.
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/ridgel-runtime-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    if (!qputenv("XDG_RUNTIME_DIR", pattern)) {
+        ::rmdir(pattern.constData());
+        return {};
+    }
+    return QFile::decodeName(pattern);
+}
+
+void keepQtSettingsIn(const QString& folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+} // namespace ridgel
