@@ -1,20 +1,30 @@
 # Ridgel's front door: a thin layer over CMake.
-#   make run    install what is missing, build, start the window
-#   make test   install what is missing, build, run every test (GUI tests offscreen)
+#   make run      install what is missing, build, start the window
+#   make test     install what is missing, build, run every test (GUI tests offscreen)
+#   make install  install under PREFIX (default /usr/local), DESTDIR honoured
+#   make package  a Debian package (build/ridgel_*.deb)
 
 BUILD     ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-# Debian packages the build and the tests need.
+PREFIX    ?= /usr/local
+DESTDIR   ?=
+
+# Debian packages the build and the tests need; qt6-translations-l10n gives Qt's own dialogs
+# and menus their Japanese texts.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libgtest-dev \
-            fonts-noto-cjk
+            fonts-noto-cjk qt6-translations-l10n
+# The package build (dpkg-shlibdeps finds the library dependencies) and the install check.
+PACKAGE_PACKAGES := dpkg-dev file
+CHECK_INSTALL_PACKAGES := desktop-file-utils appstream man-db groff-base
 BENCH_PACKAGES := libbenchmark-dev hyperfine time
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test test-sanitize deps build demo bench fuzz format clean
+.PHONY: run test test-sanitize deps build install package check-install demo bench fuzz format \
+        clean
 
 run: build
 	./$(BUILD)/src/ridgel
@@ -38,6 +48,20 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into a scratch DESTDIR and checks the menu entry, the metainfo and the manual pages.
+check-install: build
+	$(call install_missing,$(CHECK_INSTALL_PACKAGES))
+	rm -rf $(BUILD)/check-root
+	DESTDIR="$(CURDIR)/$(BUILD)/check-root" cmake --install $(BUILD) --prefix /usr
+	.ci/check-install $(BUILD)/check-root/usr
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # report fails the test that caused it.

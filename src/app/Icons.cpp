@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 
 #include <functional>
+#include <iterator>
 
 namespace ridgel {
 
@@ -121,23 +123,66 @@ QPixmap infoPicture(QSize size)
     });
 }
 
+namespace {
+
+    // The program icon in design units of a 32 x 32 square, shared by the drawn pixmaps and
+    // the SVG of the installed icon theme.
+    const QColor ICON_FRAME(150, 150, 150);
+    const QColor ICON_GRID(205, 215, 205);
+    const QColor ICON_RIDGE_LINE(30, 100, 40);
+    const QColor ICON_RIDGE_FILL(80, 170, 90);
+    constexpr qreal ICON_GRID_WIDTH = 0.8;
+    constexpr qreal ICON_GRID_FIRST = 4.5;
+    constexpr qreal ICON_GRID_STEP = 5;
+    constexpr QPointF ICON_RIDGE[] = { { 1, 31 }, { 1, 22 }, { 5, 19 }, { 9, 20 }, { 13, 12 },
+        { 16, 9 }, { 19, 13 }, { 22, 11 }, { 25, 17 }, { 28, 19 }, { 31, 18 }, { 31, 31 } };
+
+    QString svgColour(const QColor& colour) { return colour.name(QColor::HexRgb); }
+
+} // namespace
+
 QPixmap programPicture(QSize size)
 {
     return drawPicture(size, PROGRAM_ICON_SIZE, [](QPainter& p) {
-        p.setPen(outline(QColor(150, 150, 150)));
+        p.setPen(outline(ICON_FRAME));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(0.5, 0.5, 31, 31));
-        p.setPen(outline(QColor(205, 215, 205), 0.8));
-        for (qreal v = 4.5; v < 31; v += 5) {
+        p.setPen(outline(ICON_GRID, ICON_GRID_WIDTH));
+        for (qreal v = ICON_GRID_FIRST; v < 31; v += ICON_GRID_STEP) {
             p.drawLine(QPointF(v, 1), QPointF(v, 31));
             p.drawLine(QPointF(1, v), QPointF(31, v));
         }
-        const QPolygonF ridge { { 1, 31 }, { 1, 22 }, { 5, 19 }, { 9, 20 }, { 13, 12 }, { 16, 9 },
-            { 19, 13 }, { 22, 11 }, { 25, 17 }, { 28, 19 }, { 31, 18 }, { 31, 31 } };
-        p.setPen(outline(QColor(30, 100, 40)));
-        p.setBrush(QColor(80, 170, 90));
+        const QPolygonF ridge(QList<QPointF>(std::begin(ICON_RIDGE), std::end(ICON_RIDGE)));
+        p.setPen(outline(ICON_RIDGE_LINE));
+        p.setBrush(ICON_RIDGE_FILL);
         p.drawPolygon(ridge);
     });
+}
+
+QByteArray programIconSvg()
+{
+    QString svg
+        = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                         "viewBox=\"0 0 32 32\">\n"
+                         "  <rect x=\"0.5\" y=\"0.5\" width=\"31\" height=\"31\" fill=\"#ffffff\" "
+                         "stroke=\"%1\" stroke-width=\"1\" stroke-linejoin=\"round\"/>\n")
+              .arg(svgColour(ICON_FRAME));
+    QString grid;
+    for (qreal v = ICON_GRID_FIRST; v < 31; v += ICON_GRID_STEP)
+        grid += QStringLiteral("M%1 1V31M1 %1H31").arg(v);
+    svg += QStringLiteral("  <path d=\"%1\" stroke=\"%2\" stroke-width=\"%3\" "
+                          "stroke-linecap=\"round\"/>\n")
+               .arg(grid, svgColour(ICON_GRID))
+               .arg(ICON_GRID_WIDTH);
+    QStringList points;
+    for (const QPointF& point : ICON_RIDGE)
+        points << QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+    svg += QStringLiteral("  <polygon points=\"%1\" fill=\"%2\" stroke=\"%3\" "
+                          "stroke-width=\"1\" stroke-linejoin=\"round\"/>\n"
+                          "</svg>\n")
+               .arg(points.join(QLatin1Char(' ')), svgColour(ICON_RIDGE_FILL),
+                   svgColour(ICON_RIDGE_LINE));
+    return svg.toUtf8();
 }
 
 QIcon programIcon()

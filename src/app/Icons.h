@@ -1,6 +1,7 @@
 // The button pictures and the program icon, drawn by the program itself at start-up.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -19,6 +20,9 @@ QPixmap diskPicture(QSize size); // a floppy disk
 QPixmap walkerPicture(QSize size); // a walking figure before sky and ground
 QPixmap infoPicture(QSize size); // an information sign
 QPixmap programPicture(QSize size); // a green filled altitude profile over a light grid
+
+// The same program picture as SVG text, for the installed icon theme.
+QByteArray programIconSvg();
 
 // The program's icon, at its design size and twice that for dense screens.
 QIcon programIcon();
