@@ -13,12 +13,23 @@
 
 namespace ridgel {
 
-bool loadQtJapanese(QTranslator& translator)
+bool QtJapaneseTexts::loadFromQt()
 {
     // qtbase holds the dialogs, message boxes and the edit menus of the text fields.
-    return translator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"),
-        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
+
+QString QtJapaneseTexts::translate(
+    const char* context, const char* sourceText, const char* disambiguation, int n) const
+{
+    const QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+    if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+        return QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+    return text;
+}
+
+void useJapaneseLocale() { QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan)); }
 
 QString providePrivateRuntimeDir()
 {

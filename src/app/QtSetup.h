@@ -2,15 +2,27 @@
 #pragma once
 
 #include <QString>
-
-class QTranslator;
+#include <QTranslator>
 
 namespace ridgel {
 
-// Loads Qt's Japanese texts (open and save dialogs, box buttons, edit menus) into `translator`
-// from Qt's translation folder. False when they are not installed: Qt then speaks English and
-// the program works as before.
-bool loadQtJapanese(QTranslator& translator);
+// Qt's Japanese texts: open and save dialogs, box buttons, edit menus.
+class QtJapaneseTexts : public QTranslator {
+public:
+    // Loads them from Qt's translation folder. False when they are not installed: Qt then
+    // speaks English and the program works as before.
+    bool loadFromQt();
+
+    // Qt 6 asks for the file list's type names ("Folder", "%1 File") under a context of their
+    // own that the Japanese catalogue does not have; it holds the same texts under the file
+    // dialog's context, where Qt 5 asked for them.
+    QString translate(const char* context, const char* sourceText,
+        const char* disambiguation = nullptr, int n = -1) const override;
+};
+
+// The locale Qt's own widgets format with: Japanese, so that the file list's dates and the
+// file types' names follow the dialogs' language whatever the system's locale.
+void useJapaneseLocale();
 
 // Without a desktop session (root at a plain console, a container, a remote shell) nothing sets
 // XDG_RUNTIME_DIR, and Qt warns on standard error before picking a shared folder under /tmp.

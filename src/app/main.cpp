@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -73,9 +72,10 @@ int runWindow(int& argc, char** argv)
     QApplication::setWindowIcon(ridgel::programIcon());
 
     // The window speaks Japanese; Qt's own dialog texts follow when their translation exists.
-    QTranslator qtTexts;
-    if (ridgel::loadQtJapanese(qtTexts))
+    ridgel::QtJapaneseTexts qtTexts;
+    if (qtTexts.loadFromQt())
         QApplication::installTranslator(&qtTexts);
+    ridgel::useJapaneseLocale();
 
     ridgel::QtPrompter prompter;
     ridgel::TfrmRidgel window(prompter);

@@ -55,14 +55,14 @@ namespace {
     protected:
         void SetUp() override
         {
-            if (!loadQtJapanese(m_translator))
+            if (!m_translator.loadFromQt())
                 GTEST_SKIP() << "Qt's Japanese texts (qtbase_ja.qm, Debian package "
                                 "qt6-translations-l10n) are not installed";
             QApplication::installTranslator(&m_translator);
         }
         void TearDown() override { QApplication::removeTranslator(&m_translator); }
 
-        QTranslator m_translator;
+        QtJapaneseTexts m_translator;
         QtPrompter m_prompter;
     };
 
@@ -124,7 +124,17 @@ namespace {
         }
     }
 
-    // The dialog opens in a folder with a 56 KiB file; once the list has it, its size and date
+    TEST_F(JapaneseQtTexts, FileListTypeNamesAreFoundUnderTheDialogsContext)
+{
+    const QString folder
+        = QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+    EXPECT_NE(folder, QStringLiteral("Folder"));
+    EXPECT_EQ(folder, QCoreApplication::translate("QFileDialog", "Folder", "All other platforms"));
+    EXPECT_NE(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"),
+        QStringLiteral("%1 File"));
+}
+
+// The dialog opens in a folder with a 56 KiB file; once the list has it, its size and date
     // cells must fit their columns, and the date column must end inside the visible list.
     TEST(FileDialogWidth, ShowsTheSizeAndDateColumnsWhole)
     {
