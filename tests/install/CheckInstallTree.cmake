@@ -31,10 +31,13 @@ if(missing OR extra)
   message(FATAL_ERROR "install tree differs\nmissing:\n  ${missing_text}\nnot listed:\n  ${extra_text}")
 endif()
 
-# Every program is executable, and every picture is a PNG of the size its folder names.
-foreach(program usr/bin/ridgel usr/bin/ridgel-cli)
-  if(NOT IS_EXECUTABLE ${ROOT}/${program})
-    message(FATAL_ERROR "${program} is not executable")
+# Both programs run from where they were installed (--version needs no display), and every
+# picture is a PNG of the size its folder names.
+foreach(program ridgel ridgel-cli)
+  execute_process(COMMAND ${ROOT}/usr/bin/${program} --version
+    RESULT_VARIABLE status OUTPUT_VARIABLE version ERROR_VARIABLE error)
+  if(NOT status EQUAL 0 OR NOT version MATCHES "^${program} [0-9]")
+    message(FATAL_ERROR "${program} --version: status ${status}, '${version}' '${error}'")
   endif()
 endforeach()
 foreach(file IN LISTS installed)
