@@ -239,11 +239,12 @@ void TfrmRidgel::connectHandlers()
 {
     connect(btnExit, &QPushButton::clicked, this, &TfrmRidgel::btnExitClick);
     connect(btnVer, &QPushButton::clicked, this, &TfrmRidgel::btnVerClick);
-    connect(btnTrlOpen, &QPushButton::clicked, this, &TfrmRidgel::btnTrlOpenClick);
-    connect(btnDraw, &QPushButton::clicked, this, &TfrmRidgel::btnDrawClick);
-    connect(btnText, &QPushButton::clicked, this, &TfrmRidgel::btnTextClick);
-    connect(btnPict, &QPushButton::clicked, this, &TfrmRidgel::btnPictClick);
-    connect(imgRidgel, &ImageControl::doubleClicked, this, &TfrmRidgel::imgRidgelDblClick);
+    connect(btnTrlOpen, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnTrlOpenClick));
+    connect(btnDraw, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnDrawClick));
+    connect(btnText, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnTextClick));
+    connect(btnPict, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnPictClick));
+    connect(imgRidgel, &ImageControl::doubleClicked, this,
+        guarded(&TfrmRidgel::imgRidgelDblClick));
     connect(edMean, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMean); });
     connect(edMH, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMH); });
     // A click that tried to take the focus from a refused field must not go on to act.
@@ -267,8 +268,22 @@ void TfrmRidgel::createShortcuts()
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), click(btnPict));
     bind(QKeySequence(Qt::CTRL | Qt::Key_Q), click(btnExit));
     // The chart has no button: its double click opens the viewer, and so do these keys.
-    bind(QKeySequence(Qt::Key_F11), [this] { imgRidgelDblClick(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { imgRidgelDblClick(); });
+    bind(QKeySequence(Qt::Key_F11), guarded(&TfrmRidgel::imgRidgelDblClick));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), guarded(&TfrmRidgel::imgRidgelDblClick));
+}
+
+std::function<void()> TfrmRidgel::guarded(void (TfrmRidgel::*command)())
+{
+    // A log too large for the memory ends the command with a message instead of the
+    // program; the window goes on with the state the command had reached, and a save that
+    // was under way leaves the old file as it was.
+    return [this, command] {
+        try {
+            (this->*command)();
+        } catch (const std::bad_alloc&) {
+            m_prompter.showMessage(this, outOfMemoryMessage());
+        }
+    };
 }
 
 void TfrmRidgel::FormCreate()
@@ -386,7 +401,12 @@ void TfrmRidgel::openTrackFile(const QString& path)
         m_prompter.showMessage(this, zoneNotSelectedMessage());
         return;
     }
-    openChosenFile(path);
+    // Guarded as the open button is.
+    try {
+        openChosenFile(path);
+    } catch (const std::bad_alloc&) {
+        m_prompter.showMessage(this, outOfMemoryMessage());
+    }
 }
 
 void TfrmRidgel::btnTrlOpenClick()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
     void placeControls();
     void connectHandlers();
     void createShortcuts();
+    std::function<void()> guarded(void (TfrmRidgel::*command)());
 
     void FormCreate();
     void btnExitClick();

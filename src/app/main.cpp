@@ -4,13 +4,14 @@
 #include "app/QtPrompter.h"
 #include "app/QtSetup.h"
 #include "app/WindowArguments.h"
+#include "track/FileName.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -23,7 +24,7 @@ QStringList argumentsOf(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << ridgel::decodeFileName(QByteArray(argv[i]));
     return arguments;
 }
 
@@ -49,12 +50,16 @@ int answer(const WindowArguments& arguments)
         break;
     }
     writeTo(
-        stderr, QStringLiteral("ridgel: %1\n%2\n").arg(arguments.error, ridgel::windowUsageLine()));
+        stderr, QStringLiteral("ridgel: %1\n%2\n")
+                    .arg(ridgel::displayFileName(arguments.error), ridgel::windowUsageLine()));
     return 2;
 }
 
 int runWindow(int& argc, char** argv)
 {
+    // Past a file-size limit a save fails with a message instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
     // Qt has now taken out its own options (-platform, -style, ...); the rest is ours.
     const WindowArguments arguments = parseWindowArguments(argumentsOf(argc, argv));
