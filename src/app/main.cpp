@@ -49,9 +49,9 @@ int answer(const WindowArguments& arguments)
     case WindowAction::Run:
         break;
     }
-    writeTo(
-        stderr, QStringLiteral("ridgel: %1\n%2\n")
-                    .arg(ridgel::displayFileName(arguments.error), ridgel::windowUsageLine()));
+    writeTo(stderr,
+        QStringLiteral("ridgel: %1\n%2\n")
+            .arg(ridgel::displayFileName(arguments.error), ridgel::windowUsageLine()));
     return 2;
 }
 
