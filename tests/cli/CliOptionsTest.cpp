@@ -255,6 +255,7 @@ namespace {
         const CliParseResult defaults = parseCliOptions({ T }, TOKYO_ZONE);
         ASSERT_TRUE(std::holds_alternative<CliOptions>(defaults));
         EXPECT_EQ(std::get<CliOptions>(defaults).ascentThresholdM, 5);
+        EXPECT_TRUE(cliHelpText().contains(QStringLiteral("--ascent-threshold M")));
     }
 
     TEST(CliOptionsTest, WithoutZoneTheSystemsEntryIsNeeded)
