@@ -183,7 +183,7 @@ namespace {
 
     TEST_F(ViewerReadoutTest, FitModeAtOwnSizeAndEnlargedMode)
     {
-        open(300, 1);
+        open(300, 0); // exaggeration 0: a low picture that fits small screens too
         ASSERT_EQ(m_viewer->mode(), DisplayMode::Fit);
         ASSERT_EQ(control()->drawnRect().size(), control()->picture().size());
         expectAcrossThePicture();
@@ -218,7 +218,7 @@ namespace {
 
     TEST_F(ViewerReadoutTest, HiddenOffThePictureAndOnceThePointerLeaves)
     {
-        open(300, 1);
+        open(300, 0); // exaggeration 0: a low picture that fits small screens too
         const QRect drawn = control()->drawnRect();
         systemMove(control(), drawn.center());
         ASSERT_TRUE(m_readout->pointIndex());
@@ -236,7 +236,7 @@ namespace {
 
     TEST_F(ViewerReadoutTest, LeftButtonStillClosesTheViewer)
     {
-        open(300, 1);
+        open(300, 0); // exaggeration 0: a low picture that fits small screens too
         systemMove(control(), control()->drawnRect().center());
         ASSERT_TRUE(m_readout->pointIndex());
         systemPress(control(), control()->drawnRect().center(), Qt::LeftButton);
