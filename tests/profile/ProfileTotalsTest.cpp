@@ -215,7 +215,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Logs, RealLogTotalsTest, ::testing::ValuesIn(realLogs),
         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-    TEST(ProfileTotalsTextTest, TotalsLineReadsAsTheIssueExample)
+    TEST(ProfileTotalsTextTest, TotalsLineNamesEachFigureWithItsUnit)
     {
         ProfileTotals totals;
         totals.pointCount = 2;
