@@ -3,6 +3,8 @@
 
 #include "cli/CliRun.h"
 #include "cli/Progress.h"
+#include "track/FileName.h"
+#include "track/TrackOpen.h"
 
 #include <QThread>
 
@@ -12,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -109,7 +112,13 @@ int runBatch(const BatchPlan& plan, const CliOptions& options)
                 const std::lock_guard lock(board.mutex);
                 board.current = plan.runs[i].trackPath;
             }
-            CliOutcome outcome = runCli(plan.runs[i]);
+            CliOutcome outcome;
+            try {
+                outcome = runCli(plan.runs[i]);
+            } catch (const std::bad_alloc&) {
+                // Its outputs are still temporary files, gone by now; the others go on.
+                outcome = CliOutcome { CliExit::Refused, QByteArray(), outOfMemoryMessage() };
+            }
             const std::lock_guard lock(board.mutex);
             board.outcomes[i] = std::move(outcome);
             ++board.finished;
@@ -145,14 +154,15 @@ int runBatch(const BatchPlan& plan, const CliOptions& options)
         for (const auto& [index, outcome] : ready) {
             const QString& path = plan.runs[index].trackPath;
             if (!outcome.standardOutput.isEmpty())
-                write(stdout, jsonLine(outcome.standardOutput, path));
+                write(stdout, jsonLine(outcome.standardOutput, displayFileName(path)));
             if (outcome.exit != CliExit::Done) {
                 ++refusedCount;
                 // Some messages name the log themselves; the path is not repeated then.
                 const QString message = outcome.error.startsWith(path)
                     ? outcome.error
                     : QStringLiteral("%1: %2").arg(path, outcome.error);
-                progress.print(QStringLiteral("ridgel-cli: %1\n").arg(message).toUtf8());
+                progress.print(
+                    displayFileName(QStringLiteral("ridgel-cli: %1\n").arg(message)).toUtf8());
             }
         }
         progress.update(finished, current);

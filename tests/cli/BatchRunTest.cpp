@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -213,11 +212,14 @@ namespace {
         EXPECT_TRUE(several.standardError.isEmpty()) << several.standardError.toStdString();
     }
 
-    TEST_F(BatchRunTest, SaveFailingPartWayKeepsTheOldFile)
+    TEST_F(BatchRunTest, SaveFailingPartWayKeepsTheOldFileAndTheOthersGoOn)
     {
-        // A file-size limit below the text's size makes the write fail half-way, as a full
-        // disk would; the earlier file must survive whole and no temporary may stay behind.
-        const QString track = writeTrack(QStringLiteral("long.trl"), walk(6000));
+        // A file-size limit below one log's text makes its write fail half-way, as a full
+        // disk would: that file keeps its old bytes, no temporary stays behind, and the
+        // short log's text is still written.
+        QDir().mkpath(path(QStringLiteral("logs")));
+        writeTrack(QStringLiteral("logs/long.trl"), walk(6000));
+        writeTrack(QStringLiteral("logs/short.trl"), walk(60));
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
         const QByteArray kept(1000, 'k');
         ASSERT_TRUE(writeFile(path(QStringLiteral("out/long.txt")), kept));
@@ -227,21 +229,26 @@ namespace {
         env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Tokyo"));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([] {
-            std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG instead
             const rlimit limit { 64 * 1024, 64 * 1024 };
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         process.start(QStringLiteral(RIDGEL_CLI_PATH),
-            { QStringLiteral("--text"), path(QStringLiteral("out/long.txt")), track });
+            { QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--text"),
+                path(QStringLiteral("out/{stem}.txt")), path(QStringLiteral("logs")) });
         ASSERT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
-                        .contains(QStringLiteral("ストリームへの書き込みエラー")));
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(error.contains(QStringLiteral("ファイル \"%1\" に書き込めません。")
+                                       .arg(path(QStringLiteral("out/long.txt")))))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("2 logs: 1 done, 1 refused\n"))) << error.toStdString();
         EXPECT_EQ(readAll(path(QStringLiteral("out/long.txt"))), kept);
-        EXPECT_EQ(entries(QStringLiteral("out")), QStringList { QStringLiteral("long.txt") });
-        // Without the limit the same text is far above it.
-        const CliRun free
-            = run({ QStringLiteral("--text"), path(QStringLiteral("out/long.txt")), track });
+        EXPECT_TRUE(readAll(path(QStringLiteral("out/short.txt"))).startsWith("0,"));
+        EXPECT_EQ(entries(QStringLiteral("out")),
+            QStringList({ QStringLiteral("long.txt"), QStringLiteral("short.txt") }));
+        // Without the limit the long text is far above it.
+        const CliRun free = run({ QStringLiteral("--text"), path(QStringLiteral("out/long.txt")),
+            path(QStringLiteral("logs/long.trl")) });
         ASSERT_EQ(free.exitCode, 0);
         EXPECT_GT(QFileInfo(path(QStringLiteral("out/long.txt"))).size(), 64 * 1024);
     }
