@@ -3,9 +3,9 @@
 
 #include "cli/LogFiles.h"
 #include "cli/OutputPattern.h"
+#include "track/FileName.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -18,10 +18,7 @@ namespace {
 
     // Absolute and clean, so that "out/./a.png" and "out/a.png" meet. Existing files reached
     // by different names (links) are caught again when they are saved.
-    QString comparablePath(const QString& path)
-    {
-        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    }
+    QString comparablePath(const QString& path) { return QDir::cleanPath(absoluteFileName(path)); }
 
     struct Output {
         const char* option;

@@ -1,13 +1,60 @@
 // Which files the batch command takes for logs, and finding them in folders.
 #include "cli/LogFiles.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "track/FileName.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace ridgel {
+
+namespace {
+
+    bool isDirectory(const QByteArray& path, bool followLink)
+    {
+        struct stat status { };
+        const int result
+            = followLink ? stat(path.constData(), &status) : lstat(path.constData(), &status);
+        return result == 0 && S_ISDIR(status.st_mode);
+    }
+
+    bool isRegularFile(const QByteArray& path)
+    {
+        struct stat status { };
+        return stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
+    }
+
+    // Names are read as bytes and kept as bytes (see FileName.h), so a log whose name is not
+    // UTF-8 is still found and opened.
+    void collectLogs(const QByteArray& folder, FolderWalk walk, std::vector<QByteArray>& logs)
+    {
+        DIR* dir = opendir(folder.constData());
+        if (!dir)
+            return;
+        const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+        std::vector<QByteArray> subfolders;
+        while (const dirent* entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = prefix + name;
+            if (isRegularFile(path)) {
+                if (hasLogExtension(decodeFileName(name)))
+                    logs.push_back(path);
+            } else if (walk == FolderWalk::Recursive && isDirectory(path, false)) {
+                subfolders.push_back(path);
+            }
+        }
+        closedir(dir);
+        for (const QByteArray& subfolder : subfolders)
+            collectLogs(subfolder, walk, logs);
+    }
+
+} // namespace
 
 const QStringList& logExtensions()
 {
@@ -24,22 +71,21 @@ bool hasLogExtension(const QString& path)
         });
 }
 
-bool isLogFolder(const QString& path) { return QFileInfo(path).isDir() && !hasLogExtension(path); }
+bool isLogFolder(const QString& path)
+{
+    return isDirectory(encodeFileName(path), true) && !hasLogExtension(path);
+}
 
 QStringList logsInFolder(const QString& folder, FolderWalk walk)
 {
-    QStringList logs;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-        walk == FolderWalk::Recursive ? QDirIterator::Subdirectories
-                                      : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (hasLogExtension(path))
-            logs.append(path);
-    }
+    std::vector<QByteArray> found;
+    collectLogs(encodeFileName(folder), walk, found);
     // By bytes, not by the locale: the order must not change with the user's language.
-    std::sort(logs.begin(), logs.end(),
-        [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(found.begin(), found.end());
+    QStringList logs;
+    logs.reserve(static_cast<qsizetype>(found.size()));
+    for (const QByteArray& path : found)
+        logs.append(decodeFileName(path));
     return logs;
 }
 

@@ -4,12 +4,15 @@
 
 #include "cli/OutputPattern.h"
 #include "support/TrlFixture.h"
+#include "track/FileName.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <unistd.h>
 #include <variant>
 
 namespace ridgel {
@@ -127,6 +130,19 @@ namespace {
 
         const BatchPlan deep = planned({ "--recursive", "logs" });
         EXPECT_EQ(logsOf(deep), QStringList({ "logs/a.trl", "logs/b.TRL", "logs/sub/c.trl" }));
+    }
+
+    TEST_F(BatchPlanTest, FolderKeepsNamesThatAreNotUtf8)
+    {
+        // Latin-1 "é" from an old disk: the name must reach the run byte for byte.
+        const QByteArray name = QFile::encodeName(m_dir.path()) + "/logs/caf\xe9.trl";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const BatchPlan plan = planned({ "--text", "out/{stem}.txt", "logs" });
+        ASSERT_EQ(plan.runs.size(), 3u);
+        EXPECT_EQ(encodeFileName(plan.runs[2].trackPath), QByteArray("logs/caf\xe9.trl"));
+        EXPECT_EQ(encodeFileName(plan.runs[2].textPath), QByteArray("out/caf\xe9.txt"));
     }
 
     TEST_F(BatchPlanTest, PatternsGiveEachLogItsFiles)

@@ -241,7 +241,8 @@ namespace {
         EXPECT_TRUE(error.contains(QStringLiteral("ファイル \"%1\" に書き込めません。")
                                        .arg(path(QStringLiteral("out/long.txt")))))
             << error.toStdString();
-        EXPECT_TRUE(error.endsWith(QStringLiteral("2 logs: 1 done, 1 refused\n"))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("2 logs: 1 done, 1 refused\n")))
+            << error.toStdString();
         EXPECT_EQ(readAll(path(QStringLiteral("out/long.txt"))), kept);
         EXPECT_TRUE(readAll(path(QStringLiteral("out/short.txt"))).startsWith("0,"));
         EXPECT_EQ(entries(QStringLiteral("out")),
