@@ -296,12 +296,12 @@ Options:
   --jobs N               logs run at once, 1..256 (default: the number of cores)
   --recursive            take the logs in the folders' sub-folders too
   --quiet                no progress bar and no summary line
+  -h, --help             show this help
+  --version              show the version
 
 With several logs (or a folder) each FILE must hold {stem} (the log's name without
 its extension) or {name} (the log's file name): --png out/{stem}.png. A log that is
 refused is reported with its path, writes nothing, and the others go on.
-  -h, --help             show this help
-  --version              show the version
 
 Exit status: 0 done; 1 the file or its data refused, or an output that cannot be
 saved (no output is written then), for any of the logs; 2 a usage error (nothing run).
