@@ -154,14 +154,14 @@ int runBatch(const BatchPlan& plan, const CliOptions& options)
         for (const auto& [index, outcome] : ready) {
             const QString& path = plan.runs[index].trackPath;
             if (!outcome.standardOutput.isEmpty())
-                write(stdout, jsonLine(outcome.standardOutput, displayFileName(path)));
+                progress.print(stdout, jsonLine(outcome.standardOutput, displayFileName(path)));
             if (outcome.exit != CliExit::Done) {
                 ++refusedCount;
                 // Some messages name the log themselves; the path is not repeated then.
                 const QString message = outcome.error.startsWith(path)
                     ? outcome.error
                     : QStringLiteral("%1: %2").arg(path, outcome.error);
-                progress.print(
+                progress.print(stderr,
                     displayFileName(QStringLiteral("ridgel-cli: %1\n").arg(message)).toUtf8());
             }
         }

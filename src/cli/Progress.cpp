@@ -94,13 +94,14 @@ void Progress::update(int done, const QString& current)
     draw();
 }
 
-void Progress::print(const QByteArray& line)
+void Progress::print(std::FILE* stream, const QByteArray& line)
 {
     clear();
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), m_stream);
+    std::fflush(m_stream);
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stream);
+    std::fflush(stream);
     if (m_shown)
         draw();
-    std::fflush(m_stream);
 }
 
 void Progress::finish()

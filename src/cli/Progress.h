@@ -25,8 +25,9 @@ public:
     // Redraws with `done` logs finished and `current` the log most recently started; at
     // most ten times a second unless `done` changed.
     void update(int done, const QString& current);
-    // A whole line (ending in '\n') above the bar.
-    void print(const QByteArray& line);
+    // A whole line (ending in '\n') above the bar, into `stream` (standard output or error:
+    // on one terminal both would otherwise run into the bar's line).
+    void print(std::FILE* stream, const QByteArray& line);
     // Removes the bar, leaving the cursor at the start of an empty line.
     void finish();
 

@@ -177,6 +177,24 @@ namespace {
         EXPECT_EQ(quietStatus, 0);
         EXPECT_TRUE(quiet.isEmpty()) << quiet.toStdString();
 
+        // The JSON lines on the same terminal start on a line of their own, the bar cleared.
+        const auto [withJson, jsonStatus]
+            = runOnTerminal(QStringList { QStringLiteral("--json") } + arguments);
+        EXPECT_EQ(jsonStatus, 0);
+        int jsonLines = 0;
+        for (const QByteArray& line : withJson.split('\n')) {
+            if (!line.contains("{\"file\""))
+                continue;
+            ++jsonLines;
+            // What the terminal shows after the last carriage return before the object.
+            const qsizetype object = line.indexOf("{\"file\"");
+            const QByteArray shownLine = line.mid(line.lastIndexOf('\r', object) + 1);
+            EXPECT_TRUE(
+                shownLine.startsWith("{\"file\"") || shownLine.startsWith("\x1b[K{\"file\""))
+                << line.toStdString();
+        }
+        EXPECT_EQ(jsonLines, 3) << withJson.toStdString();
+
         // Into a pipe: the summary alone.
         const CliRun piped = run(arguments);
         EXPECT_EQ(piped.exitCode, 0);
