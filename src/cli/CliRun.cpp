@@ -9,6 +9,7 @@
 #include "export/TextExport.h"
 #include "profile/FieldValue.h"
 #include "profile/ProfileBuilder.h"
+#include "profile/ProfileTotals.h"
 #include "track/FileName.h"
 #include "track/SerialDateTime.h"
 #include "track/TimeZones.h"
@@ -123,6 +124,12 @@ namespace {
         return out + length;
     }
 
+    QByteArray localTimeText(double serial)
+    {
+        char buffer[40];
+        return QByteArray(buffer, putLocalTime(buffer, serial) - buffer);
+    }
+
     // %.9g of a float: nine digits carry it exactly; at most 15 characters ("-1.23456789e+38").
     char* putG9(char* out, float value)
     {
@@ -164,10 +171,27 @@ namespace {
         TrackSummary summary;
         std::uint32_t windowStart = 0;
         std::uint32_t windowEnd = 0;
+        double ascentThresholdM = DEFAULT_ASCENT_THRESHOLD_M;
     };
+
+    QByteArray quoted(const QByteArray& text) { return '"' + text + '"'; }
+
+    QByteArray ascentByThreshold(const ProfileTotals& totals)
+    {
+        QByteArray object("{");
+        for (std::size_t i = 0; i < COMPARED_ASCENT_THRESHOLDS_M.size(); ++i) {
+            const AscentFigures& figures = totals.ascentByThreshold[i];
+            object += i > 0 ? ", " : "";
+            object += quoted(QByteArray::number(COMPARED_ASCENT_THRESHOLDS_M[i]));
+            object += ": {\"ascent_m\": " + g9(figures.ascentM)
+                + ", \"descent_m\": " + g9(figures.descentM) + "}";
+        }
+        return object + "}";
+    }
 
     QByteArray jsonSummary(const RunFigures& run, const Profile& profile, const ChartLayout& layout)
     {
+        const ProfileTotals totals = computeTotals(profile.points, run.ascentThresholdM);
         const std::vector<std::pair<const char*, QByteArray>> fields {
             { "record_size", QByteArray::number(run.recordSize) },
             { "record_count", QByteArray::number(run.summary.recordCount) },
@@ -186,6 +210,20 @@ namespace {
             { "plot_height", QByteArray::number(layout.plotHeight) },
             { "metres_per_pixel", g9(layout.metresPerPixel) },
             { "proposed_exaggeration", QByteArray::number(layout.proposedExaggeration) },
+            { "duration_s", QByteArray::number(static_cast<qlonglong>(totals.durationS)) },
+            { "start_local", quoted(localTimeText(totals.startTime)) },
+            { "end_local", quoted(localTimeText(totals.endTime)) },
+            { "ascent_m", g9(totals.ascent.ascentM) },
+            { "descent_m", g9(totals.ascent.descentM) },
+            { "ascent_threshold_m", g9(totals.ascentThresholdM) },
+            { "ascent_by_threshold", ascentByThreshold(totals) },
+            // No speed without time passing.
+            { "average_speed_kmh",
+                totals.durationS > 0 ? g9(totals.averageSpeedKmh) : QByteArray("null") },
+            { "lowest_at_m", g9(totals.lowestAtM) },
+            { "lowest_at_local", quoted(localTimeText(totals.lowestAtTime)) },
+            { "highest_at_m", g9(totals.highestAtM) },
+            { "highest_at_local", quoted(localTimeText(totals.highestAtTime)) },
         };
         QByteArray json("{\n");
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -218,7 +256,7 @@ CliOutcome runCli(const CliOptions& options)
 
     // The create command: pickers and fields, then the profile.
     const std::int32_t zoneOffset = ZoneOffsetSeconds(options.zoneIndex);
-    RunFigures run { log.recordSize, log.summary, 0, 0 };
+    RunFigures run { log.recordSize, log.summary, 0, 0, options.ascentThresholdM };
     run.windowStart = windowLimit(
         options.startLocal.value_or(localSeconds(log.summary.firstTime, zoneOffset)), zoneOffset);
     run.windowEnd = windowLimit(
