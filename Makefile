@@ -79,6 +79,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ridgel_bench
 	bench/compare.sh build-bench
+	bench/batch.sh build-bench
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
