@@ -7,7 +7,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libgtest-dev \
+PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libexpat1-dev libgtest-dev \
             fonts-noto-cjk
 BENCH_PACKAGES := libbenchmark-dev hyperfine time
 FUZZ_PACKAGES := clang libclang-rt-14-dev
