@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 # Debian packages the build and the tests need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libexpat1-dev libgtest-dev \
             fonts-noto-cjk
-BENCH_PACKAGES := libbenchmark-dev hyperfine time
+BENCH_PACKAGES := libbenchmark-dev hyperfine time gpsbabel
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -55,6 +55,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ridgel_bench
 	bench/compare.sh build-bench
+	bench/gpx_compare.sh build-bench
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

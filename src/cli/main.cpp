@@ -64,9 +64,16 @@ int main(int argc, char** argv)
     }
 
     const CliOutcome outcome = runCli(options);
+    for (const QString& warning : outcome.warnings)
+        writeLineTo(stderr, QStringLiteral("ridgel-cli: %1: %2").arg(options.trackPath, warning));
     if (!outcome.standardOutput.isEmpty())
         writeTo(stdout, outcome.standardOutput);
     if (!outcome.error.isEmpty())
         writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + outcome.error);
+    // A usage error found only once the log's format is known (--record-size on a GPX).
+    if (outcome.exit == CliExit::Usage) {
+        writeLineTo(stderr, cliUsageLine());
+        writeLineTo(stderr, QStringLiteral("Try 'ridgel-cli --help' for more."));
+    }
     return static_cast<int>(outcome.exit);
 }

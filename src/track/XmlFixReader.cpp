@@ -90,13 +90,13 @@ QString XmlFixReader::where() const
         .arg(XML_GetCurrentColumnNumber(m_parser) + 1);
 }
 
-void XmlFixReader::refuse(const QString& why)
+void XmlFixReader::refuse(const QString& place, const QString& why)
 {
     if (m_failed)
         return;
     m_failed = true;
     m_error = QStringLiteral("%1ファイルの読み込みに失敗しました（%2）：%3")
-                  .arg(m_formatLabel, where(), why);
+                  .arg(m_formatLabel, place, why);
     XML_StopParser(m_parser, XML_FALSE);
 }
 
@@ -152,7 +152,9 @@ void XmlFixReader::onText(void* self, const char* text, int length)
 void XmlFixReader::onEntityDeclaration(void* self, const char*, int, const char*, int,
     const char*, const char*, const char*, const char*)
 {
-    static_cast<XmlFixReader*>(self)->refuse(
+    auto* reader = static_cast<XmlFixReader*>(self);
+    // Only the line: within a declaration expat's column depends on where the chunks end.
+    reader->refuse(QStringLiteral("%1行").arg(XML_GetCurrentLineNumber(reader->m_parser)),
         QStringLiteral("実体宣言のある文書は読み込みません"));
 }
 

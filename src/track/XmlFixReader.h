@@ -51,7 +51,7 @@ private:
         const char* publicId, const char* notationName);
 
     bool parse(const char* data, int length, bool isFinal);
-    void refuse(const QString& why);
+    void refuse(const QString& place, const QString& why);
     QString where() const;
 
     XML_ParserStruct* m_parser;

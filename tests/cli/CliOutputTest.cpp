@@ -157,7 +157,7 @@ namespace {
         const QStringList keys { "record_size", "record_count", "first_time_utc", "last_time_utc",
             "proposed_mean", "window_start_utc", "window_end_utc", "points", "min_altitude",
             "max_altitude", "total_distance_m", "chart_width", "chart_height", "base_altitude",
-            "plot_height", "metres_per_pixel", "proposed_exaggeration" };
+            "plot_height", "metres_per_pixel", "proposed_exaggeration", "format", "skipped_points" };
         const QStringList present = json.keys();
         EXPECT_EQ(
             QSet<QString>(present.begin(), present.end()), QSet<QString>(keys.begin(), keys.end()));
@@ -337,7 +337,7 @@ namespace {
             QStringLiteral("--json"), sample });
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QJsonObject json = jsonOf(result);
-        EXPECT_EQ(json.size(), 17);
+        EXPECT_EQ(json.size(), 19); // with format and skipped_points
 
         const qint64 recordSize = integerOf(json, "record_size");
         EXPECT_TRUE(recordSize == 16 || recordSize == 20) << recordSize;

@@ -7,6 +7,7 @@ The seeds are small valid inputs: heads cut from the real trl logs in TRACKS_DIR
 (default /work/shared/tracks) and generated profiles and images. Running it again gives
 the same files.
 """
+import gzip
 import math
 import os
 import struct
@@ -103,3 +104,40 @@ write("png_writer", "argb-17x5", png_seed(17, 5, 1, [0x00C0DCC0, 0x80FF0000, 0xF
 write("png_writer", "noise-64x64", png_seed(64, 64, 2, [1]))
 write("png_writer", "noise-255x200-several-idat", png_seed(255, 200, 3, [7]))
 write("png_writer", "no-pixels", png_seed(0, 5, 0, [0xFFFFFFFF]))
+
+
+# The log readers and gzip: a chunk-size byte, then a small file.
+def nmea(body):
+    sum_ = 0
+    for c in body.encode():
+        sum_ ^= c
+    return "$%s*%02X\r\n" % (body, sum_)
+
+
+GPX = ('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="seed" '
+       'xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>\n'
+       '<trkpt lat="35.3606422" lon="138.7274"><ele>2305.7</ele><time>2013-09-04T08:05:09Z</time></trkpt>\n'
+       '<trkpt lat="35.36078" lon="138.72731"><ele>2306.1</ele><time>2013-09-04T17:05:10.5+09:00</time>'
+       '<extensions><x>1</x></extensions></trkpt>\n</trkseg></trk></gpx>\n')
+TCX = ('<?xml version="1.0"?>\n<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/'
+       'TrainingCenterDatabase/v2"><Activities><Activity Sport="Biking"><Lap><Track>\n'
+       '<Trackpoint><Time>2013-09-04T08:05:09Z</Time><Position><LatitudeDegrees>35.36</LatitudeDegrees>'
+       '<LongitudeDegrees>138.72</LongitudeDegrees></Position><AltitudeMeters>2305.7</AltitudeMeters>'
+       '</Trackpoint>\n<Trackpoint><Time>2013-09-04T08:05:10Z</Time></Trackpoint>\n'
+       '</Track></Lap></Activity></Activities></TrainingCenterDatabase>\n')
+NMEA = (nmea("GPGGA,080508.00,3521.638,N,13843.644,E,1,08,0.9,2305.7,M,39.0,M,,")
+        + nmea("GPRMC,080509.00,A,3521.638,N,13843.644,E,0.0,0.0,040913,,,A")
+        + nmea("GNGGA,080510.00,3521.640,N,13843.646,E,1,08,0.9,2306.1,M,39.0,M,,")
+        + "garbage\r\n")
+IGC = ("AXXX001\r\nHFDTEDATE:040913,01\r\nI013638FXA\r\n"
+       "B0805093521638N13843644EA0230002305050\r\nB0805103521640N13843646EA0230102306051\r\n"
+       "B0000003521640N13843646EV0230102306051\r\n")
+write("gpx_reader", "two-points", b"\x07" + GPX.encode())
+write("gpx_reader", "doctype", b"\x01" + b'<?xml version="1.0"?><!DOCTYPE gpx [<!ENTITY a "b">]><gpx>&a;</gpx>')
+write("tcx_reader", "two-points", b"\x05" + TCX.encode())
+write("nmea_reader", "gga-rmc", b"\x09" + NMEA.encode())
+write("igc_reader", "three-fixes", b"\x0b" + IGC.encode())
+gz = gzip.compress(GPX.encode(), mtime=0)
+write("gzip_source", "gpx", b"\x03" + gz)
+write("gzip_source", "two-members", b"\x3f" + gz + gzip.compress(b"second", mtime=0))
+write("gzip_source", "cut", b"\x02" + gz[: len(gz) // 2])

@@ -22,6 +22,11 @@ const Target TARGETS[] = {
     {"profile_scanner", checkProfileScanner},
     {"chart", checkChart},
     {"png_writer", checkPngWriter},
+    {"gpx_reader", checkGpxReader},
+    {"tcx_reader", checkTcxReader},
+    {"nmea_reader", checkNmeaReader},
+    {"igc_reader", checkIgcReader},
+    {"gzip_source", checkGzipSource},
 };
 
 void PrintTo(const Target& target, std::ostream* os)
