@@ -114,8 +114,9 @@ namespace {
         const CliRun result = run({ QStringLiteral("--record-size"), QStringLiteral("16"), QStringLiteral("--png"),
             path(QStringLiteral("out.png")), gpx });
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.errorText().startsWith(
-            QStringLiteral("ridgel-cli: --record-size applies to trl logs only; %1 is a gpx log\n").arg(gpx)))
+        EXPECT_TRUE(result.errorText().contains(
+            QStringLiteral("ridgel-cli: --record-size applies to trl logs only; %1 is a gpx log\n"
+                           "Usage: ridgel-cli [OPTIONS] TRACK\n").arg(gpx)))
             << result.errorText().toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.png"))));
     }

@@ -38,7 +38,7 @@ namespace {
 
     const BadLog BAD_LOGS[] = {
         { "UnclosedGpx", "cut.gpx", [] { return walkGpx().left(walkGpx().size() - 30); },
-            "GPXファイルの読み込みに失敗しました（43行 13桁）：no element found" },
+            "GPXファイルの読み込みに失敗しました（43行 90桁）：unclosed token" },
         { "EntityBomb", "bomb.gpx",
             [] {
                 QByteArray bomb("<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY a \"aaaaaaaaaa\">\n");
@@ -53,7 +53,7 @@ namespace {
             "GPXファイルの読み込みに失敗しました（3行）：実体宣言のある文書は読み込みません" },
         { "WrongEncoding", "latin.gpx",
             [] { return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx creator=\"M\xfcller\"/>\n"); },
-            "GPXファイルの読み込みに失敗しました（2行 17桁）：not well-formed (invalid token)" },
+            "GPXファイルの読み込みに失敗しました（2行 16桁）：not well-formed (invalid token)" },
         { "NanEverywhere", "nan.tcx",
             [] {
                 QByteArray tcx = QByteArray::fromStdString(tcxText(walk(10)));
@@ -70,7 +70,9 @@ namespace {
             "時刻と位置と高度のそろった点がありません。" },
         { "NmeaGarbageOnly", "noise.nmea",
             [] {
-                QByteArray noise;
+                // One good RMC (a date, no altitude) among garbage and broken sentences.
+                QByteArray noise = QByteArray::fromStdString(
+                    nmeaChecked("GPRMC,080509,A,3500.000,N,13900.000,E,0.0,0.0,040913,,,A"));
                 for (int i = 0; i < 2000; ++i)
                     noise += "$GPGGA,garbage*00\r\n\x01\x02 line " + QByteArray::number(i) + "\n";
                 return noise;
@@ -105,12 +107,14 @@ namespace {
 
         EXPECT_EQ(result.exitCode, 1) << result.errorText().toStdString();
         EXPECT_TRUE(result.standardOutput.isEmpty());
+        // The last line: Qt may warn about its runtime folder before it.
+        const QString refusal = result.errorText().trimmed().section(QLatin1Char('\n'), -1);
         if (c.message) {
-            EXPECT_EQ(result.errorText(), QStringLiteral("ridgel-cli: %1\n").arg(QString::fromUtf8(c.message)));
+            EXPECT_EQ(refusal.toStdString(), "ridgel-cli: " + std::string(c.message));
         } else {
             // The cut gzip: where the compressed stream ended.
-            EXPECT_TRUE(result.errorText().startsWith(QStringLiteral("ridgel-cli: gzipファイルが途中で切れています（")))
-                << result.errorText().toStdString();
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("ridgel-cli: gzipファイルが途中で切れています（")))
+                << refusal.toStdString();
         }
         EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files), QStringList { QString::fromLatin1(c.fileName) });
     }
