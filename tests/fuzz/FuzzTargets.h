@@ -28,4 +28,7 @@ std::string checkChart(Input input);
 // layout checked byte for byte.
 std::string checkPngWriter(Input input);
 
+// The FIT reader fed whole, in chunks of a size from the first byte and byte by byte.
+std::string checkFitReader(Input input);
+
 } // namespace ridgel::fuzz

@@ -22,6 +22,7 @@ const Target TARGETS[] = {
     {"profile_scanner", checkProfileScanner},
     {"chart", checkChart},
     {"png_writer", checkPngWriter},
+    {"fit_reader", checkFitReader},
 };
 
 void PrintTo(const Target& target, std::ostream* os)
