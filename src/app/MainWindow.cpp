@@ -245,16 +245,31 @@ void TfrmRidgel::connectHandlers()
 {
     connect(btnExit, &QPushButton::clicked, this, &TfrmRidgel::btnExitClick);
     connect(btnVer, &QPushButton::clicked, this, &TfrmRidgel::btnVerClick);
-    connect(btnTrlOpen, &QPushButton::clicked, this, &TfrmRidgel::btnTrlOpenClick);
-    connect(btnDraw, &QPushButton::clicked, this, &TfrmRidgel::btnDrawClick);
-    connect(btnText, &QPushButton::clicked, this, &TfrmRidgel::btnTextClick);
-    connect(btnPict, &QPushButton::clicked, this, &TfrmRidgel::btnPictClick);
-    connect(imgRidgel, &ImageControl::doubleClicked, this, &TfrmRidgel::imgRidgelDblClick);
+    connect(btnTrlOpen, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnTrlOpenClick));
+    connect(btnDraw, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnDrawClick));
+    connect(btnText, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnTextClick));
+    connect(btnPict, &QPushButton::clicked, this, guarded(&TfrmRidgel::btnPictClick));
+    connect(imgRidgel, &ImageControl::doubleClicked, this,
+        guarded(&TfrmRidgel::imgRidgelDblClick));
     connect(edMean, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMean); });
     connect(edMH, &MaskedNumberEdit::left, this, [this] { edMeanExit(edMH); });
     // A click that tried to take the focus from a refused field must not go on to act.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+}
+
+std::function<void()> TfrmRidgel::guarded(void (TfrmRidgel::*command)())
+{
+    // A log too large for the memory ends the command with a message instead of the
+    // program; the window goes on with the state the command had reached, and a save that
+    // was under way leaves the old file as it was.
+    return [this, command] {
+        try {
+            (this->*command)();
+        } catch (const std::bad_alloc&) {
+            m_prompter.showMessage(this, outOfMemoryMessage());
+        }
+    };
 }
 
 void TfrmRidgel::FormCreate()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
     void createControls();
     void placeControls();
     void connectHandlers();
+    std::function<void()> guarded(void (TfrmRidgel::*command)());
 
     void FormCreate();
     void btnExitClick();

@@ -8,8 +8,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a save fails with a message instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
     // Only the name is set: it serves as the display name too, and a display name set on its
     // own would be appended to the window title.

@@ -1,7 +1,9 @@
 // Parsing the batch command's arguments: values are checked here, files are not opened.
 #include "cli/CliOptions.h"
 
+#include "export/SafeSave.h"
 #include "profile/FieldValue.h"
+#include "track/FileName.h"
 #include "track/TimeZones.h"
 
 #include <QCommandLineOption>
@@ -9,7 +11,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -36,6 +37,8 @@ namespace {
     const QString JSON = QStringLiteral("json");
     const QString HELP = QStringLiteral("help");
     const QString VERSION = QStringLiteral("version");
+
+    constexpr std::int64_t MAX_TRL_TIME = 0xFFFFFFFF; // 2106-02-07 06:28:15 UTC
 
     UsageError usageError(const QString& message) { return UsageError { message }; }
 
@@ -69,7 +72,19 @@ namespace {
 
     QString comparablePath(const QString& path)
     {
-        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        return QDir::cleanPath(absoluteFileName(path));
+    }
+
+    // Two names of one file: the same cleaned path, or the same file once links are
+    // followed (a link to the track, a folder reached through a link).
+    bool sameFile(const QString& output, const QString& other, bool otherIsInput)
+    {
+        if (comparablePath(output) == comparablePath(other))
+            return true;
+        const std::optional<FileIdentity> target = outputIdentity(output);
+        const std::optional<FileIdentity> second
+            = otherIsInput ? inputIdentity(other) : outputIdentity(other);
+        return target && second && *target == *second;
     }
 
 } // namespace
@@ -176,6 +191,18 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
                     .arg(name, text));
     }
 
+    // The window's limits are unsigned 32-bit UTC seconds: a time outside them would wrap
+    // round and select a window nobody asked for.
+    const std::int64_t zoneOffset = ZoneOffsetSeconds(options.zoneIndex);
+    for (const auto& [name, value] :
+        { std::pair { START, options.startLocal }, std::pair { END, options.endLocal } }) {
+        if (value && (*value - zoneOffset < 0 || *value - zoneOffset > MAX_TRL_TIME))
+            return usageError(QStringLiteral("--%1: '%2' lies outside the times a trl log can "
+                                             "hold (1970/01/01 00:00:00 to 2106/02/07 06:28:15 "
+                                             "UTC)")
+                                  .arg(name, parser.value(name)));
+    }
+
     if (parser.isSet(MEAN)) {
         const QString text = parser.value(MEAN);
         options.mean = boundedInteger(text, CLI_MIN_MEAN, CLI_MAX_MEAN);
@@ -203,19 +230,17 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
         { TEXT, &options.textPath },
         { POINTS, &options.pointsPath },
     } };
-    const QString track = comparablePath(options.trackPath);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const auto& [name, path] = outputs[i];
         if (parser.isSet(name) && path->isEmpty())
             return usageError(QStringLiteral("--%1: the file name is empty").arg(name));
         if (path->isEmpty())
             continue;
-        const QString target = comparablePath(*path);
-        if (target == track)
+        if (sameFile(*path, options.trackPath, true))
             return usageError(QStringLiteral("--%1 would overwrite the track file").arg(name));
         for (std::size_t j = 0; j < i; ++j) {
             const auto& [otherName, otherPath] = outputs[j];
-            if (!otherPath->isEmpty() && comparablePath(*otherPath) == target)
+            if (!otherPath->isEmpty() && sameFile(*path, *otherPath, false))
                 return usageError(
                     QStringLiteral("--%1 and --%2 name the same file").arg(otherName, name));
         }

@@ -8,15 +8,14 @@
 #include "export/TextExport.h"
 #include "profile/FieldValue.h"
 #include "profile/ProfileBuilder.h"
+#include "track/FileName.h"
 #include "track/SerialDateTime.h"
 #include "track/TimeZones.h"
 #include "track/TrackFile.h"
 #include "track/LogFormat.h"
 #include "track/TrackOpen.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cstdio>
@@ -56,7 +55,7 @@ namespace {
     // With a given record size the probes are not read at all, as after the window's question.
     std::variant<OpenedLog, Refusal> openWithRecordSize(const QString& path, int recordSize)
     {
-        if (!QFileInfo::exists(path))
+        if (!fileExists(path))
             return Refusal { notFoundMessage(path) };
         TrackFile file;
         if (!file.open(path))
@@ -215,18 +214,6 @@ namespace {
         return json;
     }
 
-    // Opens the output as the save will and drops it at once, so that a file that cannot be
-    // made refuses the run before any other output has been written.
-    std::optional<QString> creationRefusal(const QString& path)
-    {
-        QSaveFile probe(path);
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.cancelWriting();
-            return std::nullopt;
-        }
-        return createErrorMessage(QFileInfo(path).absoluteFilePath(), probe.errorString());
-    }
-
     CliOutcome refused(const QString& message)
     {
         CliOutcome outcome;
@@ -344,7 +331,7 @@ namespace {
     // Whether the track exists and opens, and which format its content is.
     std::variant<LogKind, Refusal> recogniseTrack(const QString& path)
     {
-        if (!QFileInfo::exists(path))
+        if (!fileExists(path))
             return Refusal { notFoundMessage(path) };
         TrackFile file;
         if (!file.open(path))
@@ -384,33 +371,29 @@ CliOutcome runCli(const CliOptions& options)
     if (!options.textPath.isEmpty() && profile.points.size() < 2)
         return refused(tooFewPointsMessage());
 
-    for (const QString* path : { &options.pngPath, &options.textPath, &options.pointsPath }) {
-        if (path->isEmpty())
-            continue;
-        if (const std::optional<QString> error = creationRefusal(*path))
-            return refused(*error);
-    }
-
-    // Nothing can refuse the data any more; only a write that fails (a full disk) can, and
-    // then the file it would have replaced stays as it was.
+    // Every output is written whole to a temporary file before any of them replaces its
+    // file: a full disk, a name too long or a size limit met by the last one changes nothing.
+    SaveSet save;
+    std::optional<SaveError> error;
     if (!options.pngPath.isEmpty()) {
         const QImage chart = renderChart(*layout);
-        if (const std::optional<QString> error = saveFile(
-                options.pngPath, [&chart](QIODevice& device) { return writePng(chart, device); }))
-            return refused(*error);
+        error = save.write(
+            options.pngPath, [&chart](QIODevice& device) { return writePng(chart, device); });
     }
-    if (!options.textPath.isEmpty()) {
+    if (!error && !options.textPath.isEmpty()) {
         const QByteArray text = profileText(profile.points);
-        if (const std::optional<QString> error = saveFile(
-                options.textPath, [&text](QIODevice& device) { return writeAll(device, text); }))
-            return refused(*error);
+        error = save.write(
+            options.textPath, [&text](QIODevice& device) { return writeAll(device, text); });
     }
-    if (!options.pointsPath.isEmpty()) {
+    if (!error && !options.pointsPath.isEmpty()) {
         const QByteArray csv = pointsCsv(profile.points);
-        if (const std::optional<QString> error = saveFile(
-                options.pointsPath, [&csv](QIODevice& device) { return writeAll(device, csv); }))
-            return refused(*error);
+        error = save.write(
+            options.pointsPath, [&csv](QIODevice& device) { return writeAll(device, csv); });
     }
+    if (!error)
+        error = save.commit();
+    if (error)
+        return refused(error->detailedMessage());
 
     CliOutcome outcome;
     outcome.warnings = run.warnings;

@@ -1,14 +1,17 @@
 // ridgel-cli: the batch command, the window's open, create and save commands without a window.
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "track/FileName.h"
 #include "track/TimeZones.h"
+#include "track/TrackOpen.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -20,7 +23,11 @@ void writeTo(std::FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
-void writeLineTo(std::FILE* stream, const QString& text) { writeTo(stream, text.toUtf8() + '\n'); }
+// A message may hold a file name whose bytes are not UTF-8: they are shown as \xHH.
+void writeLineTo(std::FILE* stream, const QString& text)
+{
+    writeTo(stream, ridgel::displayFileName(text).toUtf8() + '\n');
+}
 
 } // namespace
 
@@ -28,9 +35,15 @@ int main(int argc, char** argv)
 {
     using namespace ridgel;
 
+    // Past a file-size limit a write fails with EFBIG and the save reports it; the default
+    // action would end the program with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    // File names are bytes: decoded losslessly, so a name that is not UTF-8 still reaches
+    // the system calls exactly as typed.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
+        arguments.append(decodeFileName(QByteArray(argv[i])));
 
     const CliParseResult parsed
         = parseCliOptions(arguments, zoneIndexForStandardBias(systemStandardBiasMinutes()));
@@ -63,7 +76,15 @@ int main(int argc, char** argv)
         app.emplace(appArgc, appArgv);
     }
 
-    const CliOutcome outcome = runCli(options);
+    CliOutcome outcome;
+    try {
+        outcome = runCli(options);
+    } catch (const std::bad_alloc&) {
+        // Every output is still a temporary file at this point, and is gone by now.
+        outcome = CliOutcome {};
+        outcome.exit = CliExit::Refused;
+        outcome.error = outOfMemoryMessage();
+    }
     for (const QString& warning : outcome.warnings)
         writeLineTo(stderr, QStringLiteral("ridgel-cli: %1: %2").arg(options.trackPath, warning));
     if (!outcome.standardOutput.isEmpty())

@@ -1,6 +1,7 @@
 // Recognition by content, and the streaming of a non-trl log through its reader.
 #include "track/LogFormat.h"
 
+#include "track/FitReader.h"
 #include "track/GpxReader.h"
 #include "track/GzipSource.h"
 #include "track/IgcReader.h"
@@ -19,6 +20,7 @@ namespace ridgel {
 namespace {
 
     constexpr std::int64_t READ_CHUNK_BYTES = 1 << 20;
+    constexpr std::size_t FIT_HEADER_BYTES = 14;
     // Compressed bytes inflated to find the start of a gzip log.
     constexpr std::int64_t GZIP_HEAD_BYTES = 64 * 1024;
 
@@ -178,7 +180,10 @@ QString formatName(LogFormat format)
 
 LogFormat recogniseContent(std::span<const unsigned char> head, const QString& fileName)
 {
-    // FIT: the FIT reader's header check plugs in here, before the text formats.
+    // FIT first: its header is binary and says what it is; a ".fit" name whose header is
+    // not a FIT header is not a FIT file.
+    if (isFitHeader(head.first(std::min<std::size_t>(head.size(), FIT_HEADER_BYTES))))
+        return LogFormat::Fit;
 
     const std::string_view text = withoutBom(asText(head));
     std::string_view start = text;
@@ -224,7 +229,8 @@ std::unique_ptr<FixReader> makeFixReader(LogFormat format, FixSink sink)
         return makeNmeaReader(std::move(sink));
     case LogFormat::Igc:
         return makeIgcReader(std::move(sink));
-    case LogFormat::Fit: // the FIT reader plugs in here
+    case LogFormat::Fit:
+        return makeFitReader(std::move(sink));
     case LogFormat::Trl:
         break;
     }

@@ -1,7 +1,7 @@
 // Read-only access to a trl file through one POSIX descriptor, and the chunked record stream.
 #include "track/TrackFile.h"
 
-#include <QFile>
+#include "track/FileName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@ static_assert(sizeof(off_t) == 8, "logs beyond 2 GiB need a 64-bit off_t");
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) { return systemErrorText(error); }
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool TrackFile::open(const QString& path)
 
     // O_NONBLOCK so that a FIFO chosen by mistake opens at once instead of waiting for a
     // writer; it is then refused below as not a regular file. Regular files ignore it.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = encodeFileName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_error = systemReason(errno);
@@ -124,7 +124,7 @@ std::span<const unsigned char> RecordStream::next()
 QString openErrorMessage(const QString& path, const QString& reason)
 {
     // Both substitutions in one pass, so a "%2" inside the path stays as it is.
-    return QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path, reason);
+    return QStringLiteral("ファイル %1 は開けません。 %2 ").arg(displayFileName(path), reason);
 }
 
 } // namespace ridgel

@@ -2,10 +2,10 @@
 #include "track/TrackOpen.h"
 
 #include "track/Endian.h"
+#include "track/FileName.h"
 #include "track/TrackFile.h"
 #include "track/TrlFormat.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -87,7 +87,7 @@ OpenedTrack summariseLog(TrackFile& file, LogKind kind)
 OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask)
 {
     OpenedTrack result;
-    if (!QFileInfo::exists(path)) {
+    if (!fileExists(path)) {
         result.status = OpenStatus::NotFound;
         result.message = notFoundMessage(path);
         return result;
@@ -127,11 +127,16 @@ OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask)
     return result;
 }
 
+QString outOfMemoryMessage()
+{
+    return QStringLiteral("メモリが足りないため、処理を中止しました。");
+}
+
 QString fewRecordsMessage() { return QStringLiteral("ログデータが５件以下です。"); }
 
 QString notFoundMessage(const QString& path)
 {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = displayFileName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
     return name + QStringLiteral("が見つかりません！");
 }
 

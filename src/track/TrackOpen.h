@@ -56,6 +56,9 @@ OpenedTrack summariseLog(TrackFile& file, LogKind kind);
 // file is closed again before this returns.
 OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask);
 
+// "メモリが足りないため、処理を中止しました。": a command that ran out of memory ends
+// with this, and changes no file.
+QString outOfMemoryMessage();
 QString fewRecordsMessage();                      // "ログデータが５件以下です。"
 QString notFoundMessage(const QString& path);     // "<name>が見つかりません！"
 QString recordSizeQuestionText();

@@ -359,3 +359,23 @@ TEST_F(OpenCommandTest, OpeningAnotherFileLeavesTheSaveButtonsEnabled)
 
 } // namespace
 } // namespace ridgel
+
+namespace ridgel {
+namespace {
+
+// A command that runs out of memory ends with a message; the window lives on and the next
+// command works.
+TEST_F(OpenCommandTest, RunningOutOfMemoryIsAMessageNotTheEnd)
+{
+    prompter.duringNextDialog = [] { throw std::bad_alloc(); };
+    open(goodTrack());
+    EXPECT_EQ(prompter.messages(),
+        QStringList { QStringLiteral("メモリが足りないため、処理を中止しました。") });
+    EXPECT_EQ(pathLabel()->text(), placeholder());
+
+    open(goodTrack());
+    EXPECT_NE(pathLabel()->text(), placeholder());
+}
+
+} // namespace
+} // namespace ridgel

@@ -62,5 +62,17 @@ TEST_F(OtherLogsTest, AMalformedLogIsReportedInAPlainBoxAndLeavesTheFields)
     EXPECT_EQ(window.recordSize(), 0);
 }
 
+TEST_F(OtherLogsTest, AFitWarningFollowsTheOpenCommandInAPlainBox)
+{
+    std::string fit = test::fitBytes(test::walk(30, 1378155724, 2));
+    fit.back() = static_cast<char>(fit.back() ^ 0x5a);
+    open(writeLog(QStringLiteral("crc.fit"), fit));
+    EXPECT_EQ(prompter.messages(), QStringList { QStringLiteral("FITファイルのCRCが一致しません。") });
+    EXPECT_FALSE(start()->text().isEmpty());
+    create();
+    EXPECT_FALSE(chart().isNull());
+    EXPECT_TRUE(prompter.errors().isEmpty());
+}
+
 } // namespace
 } // namespace ridgel

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     std::deque<QString> fileNames; // answers of the file dialogs; "" cancels
     std::deque<ConfirmAnswer> answers; // answers of the confirmation box
     std::vector<Shown> shown;
+    // Runs inside the next file dialog, once: a test makes the command fail there.
+    std::function<void()> duringNextDialog;
 
     QString openFileName(QWidget*, const FileDialogSettings& settings) override
     {
@@ -85,6 +89,8 @@ private:
     QString nextFileName(Shown::Kind kind, const FileDialogSettings& settings)
     {
         record(kind, QString()).dialog = settings;
+        if (duringNextDialog)
+            std::exchange(duringNextDialog, nullptr)();
         if (fileNames.empty()) {
             ADD_FAILURE() << "file dialog without a scripted answer";
             return {};

@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Tracks, VerticalGridTest,
     testing::Values(
         // 1020 pixels wide: the 1 km line at x = 1036 lies beyond the bitmap but is asked for.
         VerticalGridCase { "Short", 980, 110, { { 36, S }, { 1036, D } } },
+        // Under a kilometre the 0 km line is the only one, and it must still be drawn.
+        VerticalGridCase { "UnderOneKm", 500, 110, { { 36, S } } },
+        VerticalGridCase { "NoLength", 0, 110, { { 36, S } } },
         // The right margin makes room for the 2 km line.
         VerticalGridCase { "MarginsCount", 1999, 110, { { 36, S }, { 1036, D }, { 2036, D } } },
         // 170.666672 pixels per km; the height is floor(100 / 5.859375) + 10.

@@ -73,6 +73,8 @@ namespace {
             { QStringLiteral("walk.tcx.gz"), gzipped(tcxText(read)), "tcx", true },
             { QStringLiteral("walk.nmea"), QByteArray::fromStdString(nmeaText(read)), "nmea", false },
             { QStringLiteral("walk.igc.gz"), gzipped(igcText(read)), "igc", false },
+            { QStringLiteral("walk.fit"), QByteArray::fromStdString(fitBytes(read)), "fit", false },
+            { QStringLiteral("walk.fit.gz"), gzipped(fitBytes(read)), "fit", false },
         };
         for (const auto& log : logs) {
             const QString csv = path(log.name + QStringLiteral(".csv"));
@@ -105,6 +107,22 @@ namespace {
         const CliRun result = run({ QStringLiteral("--zone"), QStringLiteral("+9:00"), writeText(QStringLiteral("w.gpx"), QByteArray::fromStdString(gpx)) });
         ASSERT_EQ(result.exitCode, 0) << result.errorText().toStdString();
         EXPECT_EQ(jsonOf(result).value(QStringLiteral("skipped_points")).toInt(), 2);
+        EXPECT_EQ(jsonOf(result).value(QStringLiteral("record_count")).toInt(), 30);
+    }
+
+    // A FIT file whose CRC fails still gives its profile, with the warning in the JSON and
+    // on standard error.
+    TEST_F(CliFormatsTest, AFitWarningGoesToStandardErrorAndTheJson)
+    {
+        std::string fit = fitBytes(trlRead(walk(30)));
+        fit.back() = static_cast<char>(fit.back() ^ 0x5a);
+        const QString log = writeText(QStringLiteral("crc.fit"), QByteArray::fromStdString(fit));
+        const CliRun result = run({ QStringLiteral("--zone"), QStringLiteral("+9:00"), log });
+        ASSERT_EQ(result.exitCode, 0) << result.errorText().toStdString();
+        const QJsonArray warnings = jsonOf(result).value(QStringLiteral("warnings")).toArray();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings[0].toString(), QStringLiteral("FITファイルのCRCが一致しません。"));
+        EXPECT_EQ(result.errorText(), QStringLiteral("ridgel-cli: %1: FITファイルのCRCが一致しません。\n").arg(log));
         EXPECT_EQ(jsonOf(result).value(QStringLiteral("record_count")).toInt(), 30);
     }
 

@@ -201,7 +201,21 @@ namespace {
                     QStringLiteral("./x"), T },
                 "--png and --points name the same file" },
             UsageCase { "OutputOverTrack", { QStringLiteral("--text"), QStringLiteral("t.trl"), T },
-                "--text would overwrite the track file" }),
+                "--text would overwrite the track file" },
+            // The window's limits are unsigned 32-bit UTC seconds; nothing may wrap round.
+            UsageCase { "EndLongBeforeTrlTimes",
+                { QStringLiteral("--end"), QStringLiteral("0001/01/01 00:00:00"), T },
+                "--end: '0001/01/01 00:00:00' lies outside the times a trl log can hold" },
+            UsageCase { "StartBeforeTheFirstTrlSecond",
+                { QStringLiteral("--start"), QStringLiteral("1970/01/01 08:59:59"), T },
+                "--start: '1970/01/01 08:59:59' lies outside" },
+            UsageCase { "EndAfterTheLastTrlSecond",
+                { QStringLiteral("--end"), QStringLiteral("2106/02/07 15:28:16"), T },
+                "--end: '2106/02/07 15:28:16' lies outside" },
+            UsageCase { "LastSecondInAnotherZone",
+                { QStringLiteral("--zone"), QStringLiteral("-3:30"), QStringLiteral("--end"),
+                    QStringLiteral("2106/02/07 02:58:16"), T },
+                "--end: '2106/02/07 02:58:16' lies outside" }),
         [](const testing::TestParamInfo<UsageCase>& param) {
             return std::string(param.param.name);
         });

@@ -235,11 +235,14 @@ namespace {
     {
         // The third fix lies 12345 s before the first: the proposal -12345 keeps only its
         // last four characters in the field, so the create command reads 2345 and averages
-        // the 5-second gaps that follow. The window opens at that third fix, so every fix
-        // of the log lies inside it.
+        // the 5-second gaps that follow, but not the 3000-second pause near the end (a
+        // field of five positions would read 12345 and average it). The window opens at
+        // that third fix, so every fix of the log lies inside it.
         std::vector<Fix> fixes = walk(40, WALK_START, 5);
         fixes[1].time = WALK_START + 1;
         fixes[2].time = WALK_START - 12345;
+        for (std::size_t i = 30; i < fixes.size(); ++i)
+            fixes[i].time += 3000;
         const QString track = writeTrack(QStringLiteral("odd.trl"), fixes);
         const auto pointsWith = [&](const QStringList& mean, const QString& name) {
             const CliRun result = run(mean
@@ -257,6 +260,27 @@ namespace {
         EXPECT_NE(proposed,
             pointsWith(
                 { QStringLiteral("--mean"), QStringLiteral("0") }, QStringLiteral("none.csv")));
+        EXPECT_NE(proposed,
+            pointsWith({ QStringLiteral("--mean"), QStringLiteral("9999") },
+                QStringLiteral("longest.csv")));
+    }
+
+    // --mean N averages neighbours up to N seconds apart, as the window's field does: a log
+    // whose every gap is exactly N is averaged at N and not at N - 1.
+    TEST_F(CliTest, MeanAveragesGapsOfExactlyThatLength)
+    {
+        const QString track = writeTrack(QStringLiteral("ten.trl"), walk(40, WALK_START, 10));
+        const auto pointsWith = [&](const char* mean) {
+            const QString out = path(QStringLiteral("mean%1.csv").arg(QLatin1String(mean)));
+            const CliRun result = run({ QStringLiteral("--zone"), QStringLiteral("+9:00"),
+                QStringLiteral("--mean"), QLatin1String(mean), QStringLiteral("--points"), out,
+                track });
+            EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+            return readAll(out);
+        };
+        const QByteArray atTheGap = pointsWith("10");
+        EXPECT_EQ(atTheGap, pointsWith("11"));
+        EXPECT_NE(atTheGap, pointsWith("9"));
     }
 
     struct ZoneCase {

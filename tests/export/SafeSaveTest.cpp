@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <unistd.h>
 
 namespace ridgel {
@@ -131,6 +132,7 @@ TEST_F(SafeSave, ReadOnlyFolderGivesTheCreateMessage)
 struct FailedWriteCase {
     const char* name;
     qint64 failAfterBytes; // -1: the writer itself reports failure without a device error
+    test::FailingDevice::AtLimit atLimit = test::FailingDevice::AtLimit::Fails;
 };
 
 class SafeSaveFailedWrite : public SafeSave,
@@ -149,9 +151,8 @@ TEST_P(SafeSaveFailedWrite, KeepsTheOldFileAndLeavesNoTemporary)
             return false;
         });
     } else {
-        const qint64 limit = c.failAfterBytes;
-        message = saveFile(path, writing(newContent()), [limit](QIODevice& target) {
-            return std::make_unique<test::FailingDevice>(target, limit);
+        message = saveFile(path, writing(newContent()), [&c](QIODevice& target) {
+            return std::make_unique<test::FailingDevice>(target, c.failAfterBytes, c.atLimit);
         });
     }
 
@@ -165,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SafeSaveFailedWrite,
                          ::testing::Values(FailedWriteCase { "AtTheFirstByte", 0 },
                                            FailedWriteCase { "PartWayThrough", 1000 },
                                            FailedWriteCase { "JustBeforeTheEnd", 49999 },
-                                           FailedWriteCase { "WriterGivesUp", -1 }),
+                                           FailedWriteCase { "WriterGivesUp", -1 },
+                                           // A disk that fills takes part of the last buffer
+                                           // and refuses only the next write.
+                                           FailedWriteCase { "ShortWriteThenFull", 20480,
+                                               test::FailingDevice::AtLimit::ShortCount }),
                          [](const ::testing::TestParamInfo<FailedWriteCase>& caseInfo) {
                              return caseInfo.param.name;
                          });
@@ -183,6 +188,25 @@ TEST_F(SafeSave, FailedRenameGivesTheWriteMessageAndLeavesNoTemporary)
     EXPECT_EQ(entriesOf(m_dir.path()), QStringList { "profile.txt" });
     EXPECT_EQ(readAll(path + "/occupied/keep"), OLD_CONTENT);
 }
+
+class SafeSaveShortWrites : public SafeSave, public ::testing::WithParamInterface<qint64> { };
+
+// A device that takes only a few bytes a write still gets every byte, in order.
+TEST_P(SafeSaveShortWrites, EveryByteArrives)
+{
+    const QString path = pathOf("profile.txt");
+    const qint64 perWrite = GetParam();
+    EXPECT_EQ(saveFile(path, writing(newContent()),
+                  [perWrite](QIODevice& target) {
+                      return std::make_unique<test::FailingDevice>(target,
+                          std::numeric_limits<qint64>::max(), test::FailingDevice::AtLimit::Fails,
+                          perWrite);
+                  }),
+        std::nullopt);
+    EXPECT_EQ(readAll(path), newContent());
+}
+
+INSTANTIATE_TEST_SUITE_P(BytesPerWrite, SafeSaveShortWrites, ::testing::Values(1, 7, 4096));
 
 TEST(WriteAll, StopsAtTheFirstFailedWrite)
 {

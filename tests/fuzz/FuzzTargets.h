@@ -35,5 +35,7 @@ std::string checkTcxReader(Input input);
 std::string checkNmeaReader(Input input);
 std::string checkIgcReader(Input input);
 std::string checkGzipSource(Input input);
+// The FIT reader fed whole, in chunks of a size from the first byte and byte by byte.
+std::string checkFitReader(Input input);
 
 } // namespace ridgel::fuzz

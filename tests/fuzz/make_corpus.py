@@ -73,6 +73,64 @@ write("profile_scanner", "cerknica16-no-averaging",
       scan_seed(1 << 1, time_of(body, 16, 0), time_of(body, 16, 19), -1, 3600, body))
 
 
+# fit_reader: the chunk size - 1, then a FIT stream built here field by field.
+def fit_crc(data, crc=0):
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def fit_file(messages, header_size=14):
+    header = struct.pack("<BBHI4s", header_size, 0x20, 2132, len(messages), b".FIT")
+    if header_size == 14:
+        header += struct.pack("<H", fit_crc(header))
+    body = header + messages
+    return body + struct.pack("<H", fit_crc(body))
+
+
+def fit_definition(local, order, global_number, fields, developer=()):
+    endian = ">" if order else "<"
+    data = struct.pack("<BBB", 0x40 | (0x20 if developer else 0) | local, 0, order)
+    data += struct.pack(endian + "HB", global_number, len(fields))
+    data += b"".join(struct.pack("<BBB", *field) for field in fields)
+    if developer:
+        data += struct.pack("<B", len(developer))
+        data += b"".join(struct.pack("<BBB", i, size, 0) for i, size in enumerate(developer))
+    return data
+
+
+FIT_RECORD = [(253, 4, 0x86), (0, 4, 0x85), (1, 4, 0x85), (2, 2, 0x84), (78, 4, 0x86)]
+FIT_UNTIMED = [(0, 4, 0x85), (1, 4, 0x85), (2, 2, 0x84)]
+
+
+def fit_records(order, count, developer=b""):
+    endian = ">" if order else "<"
+    data = fit_definition(0, order, 20, FIT_RECORD, tuple(1 for _ in developer))
+    data += fit_definition(1, order, 20, FIT_UNTIMED)
+    for i in range(count):
+        altitude = 0xFFFF if i % 4 == 3 else 2500 + 5 * i
+        data += struct.pack(endian + "BIiiHI", 0, 900000000 + 20 * i, 536870912 + 3000 * i,
+                            -1463077077 + 2000 * i, altitude, 0xFFFFFFFF if i % 2 else 2600 + i)
+        data += developer
+        data += struct.pack(endian + "BiiH", 0x80 | (1 << 5) | (i * 7) % 32, 456099128 - i,
+                            -1463077077 + i, 2600 + i)
+    return data
+
+
+fit_le = fit_file(fit_records(0, 6))
+write("fit_reader", "records-little-endian", b"\xff" + fit_le)
+write("fit_reader", "records-big-endian-developer-chunks5",
+      b"\x04" + fit_file(fit_records(1, 5, b"\x11\x22")))
+write("fit_reader", "chained-short-header-chunks13",
+      b"\x0c" + fit_le + fit_file(fit_definition(0, 0, 0, [(0, 1, 0)]) + b"\x00\x04", 12))
+write("fit_reader", "ends-early-chunks3", b"\x02" + fit_le[:-9])
+write("fit_reader", "crc-broken", b"\x20" + fit_le[:-1] + bytes([fit_le[-1] ^ 0x40]))
+write("fit_reader", "undefined-local-type",
+      b"\xff" + fit_file(fit_records(0, 2) + b"\x05" + bytes(17)))
+
+
 # chart: exaggeration, flags (bit 0 extremes from the points, bit 1 accumulated
 # distances), extremes, then (distance step, altitude) pairs.
 def chart_seed(exaggeration, flags, low, high, points):

@@ -127,7 +127,8 @@ namespace {
     }
 
     // Each point within what the format's resolution allows: NMEA keeps a millionth of a
-    // minute (2 mm) and a decimetre, IGC a thousandth of a minute (1.9 m) and a metre.
+    // minute (2 mm) and a decimetre, IGC a thousandth of a minute (1.9 m) and a metre, FIT a
+    // semicircle (9 mm) and a fifth of a metre.
     TEST_F(LogEquivalence, NmeaAndIgcGiveTheTrlProfileWithinTheirResolution)
     {
         const std::vector<test::Fix> fixes = walkFixes();
@@ -145,6 +146,7 @@ namespace {
         } logs[] = {
             { QStringLiteral("walk.nmea"), test::nmeaText(asTrlReadsThem(fixes)), trl, 0.02, 0.06 },
             { QStringLiteral("walk.igc"), test::igcText(asTrlReadsThem(forward)), trlForward, 4.0, 0.51 },
+            { QStringLiteral("walk.fit"), test::fitBytes(asTrlReadsThem(fixes)), trl, 0.02, 0.11 },
         };
         for (const auto& log : logs) {
             const BuildResult built = openAndBuild(write(log.name, QByteArray::fromStdString(log.text)),

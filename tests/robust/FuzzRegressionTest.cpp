@@ -27,6 +27,7 @@ const Target TARGETS[] = {
     {"nmea_reader", checkNmeaReader},
     {"igc_reader", checkIgcReader},
     {"gzip_source", checkGzipSource},
+    {"fit_reader", checkFitReader},
 };
 
 void PrintTo(const Target& target, std::ostream* os)

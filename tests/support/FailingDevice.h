@@ -1,4 +1,5 @@
-// A write-only device that passes N bytes on to a target, then fails like a full disk.
+// A write-only device that passes N bytes on to a target, then fails like a full disk; it
+// may also take only a few bytes a write, as a pipe or a nearly full disk does.
 #pragma once
 
 #include <QIODevice>
@@ -9,11 +10,21 @@ namespace ridgel::test {
 
 class FailingDevice : public QIODevice {
 public:
-    // Opens itself for writing. The write that crosses the limit still passes on the bytes
-    // below the limit, then reports failure; every later write fails at once.
-    FailingDevice(QIODevice& target, qint64 failAfterBytes)
+    // How the write that crosses the limit ends.
+    enum class AtLimit {
+        Fails, // it passes on the bytes below the limit, then reports failure
+        ShortCount, // it reports the short count, as the system's write does when a disk
+                    // fills; only the next write fails
+    };
+
+    // Opens itself for writing. Every write after the limit fails at once. With
+    // `maxBytesPerWrite` > 0 no write takes more than that, reporting the short count.
+    FailingDevice(QIODevice& target, qint64 failAfterBytes, AtLimit atLimit = AtLimit::Fails,
+        qint64 maxBytesPerWrite = 0)
         : m_target(target)
         , m_limit(failAfterBytes)
+        , m_atLimit(atLimit)
+        , m_maxPerWrite(maxBytesPerWrite)
     {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
@@ -27,6 +38,8 @@ protected:
 
     qint64 writeData(const char* data, qint64 size) override
     {
+        if (m_maxPerWrite > 0)
+            size = std::min(size, m_maxPerWrite);
         const qint64 room = std::max<qint64>(0, m_limit - m_passedOn);
         const qint64 part = std::min(room, size);
         if (part > 0) {
@@ -37,7 +50,7 @@ protected:
                 return fail();
         }
         if (part < size)
-            return fail();
+            return part > 0 && m_atLimit == AtLimit::ShortCount ? part : fail();
         return size;
     }
 
@@ -51,6 +64,8 @@ private:
 
     QIODevice& m_target;
     qint64 m_limit = 0;
+    AtLimit m_atLimit = AtLimit::Fails;
+    qint64 m_maxPerWrite = 0;
     qint64 m_passedOn = 0;
     bool m_failed = false;
 };
