@@ -8,6 +8,7 @@
 #include "export/PngWriter.h"
 #include "export/TextExport.h"
 #include "profile/ProfileBuilder.h"
+#include "profile/ProfileTotals.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -144,6 +145,37 @@ void chartBench(benchmark::State& state, const QString& name)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(profile->points.size()));
+}
+
+// The totals of a day's profile: one pass, done once per chart.
+void totalsBench(benchmark::State& state, const QString& name)
+{
+    const Profile* profile = profileOf(name, state);
+    if (!profile)
+        return;
+    for (auto _ : state) {
+        const ProfileTotals totals = computeTotals(profile->points);
+        benchmark::DoNotOptimize(totals.ascent.ascentM);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(profile->points.size()));
+}
+
+// The readout's look-up for one pointer move: the point nearest to a distance.
+void nearestBench(benchmark::State& state, const QString& name)
+{
+    const Profile* profile = profileOf(name, state);
+    if (!profile)
+        return;
+    const double length = profile->points.back().Distance;
+    double distance = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nearestPointIndex(profile->points, distance));
+        // Steps across the whole track, as a pointer sweeping the chart would.
+        distance += length / 997;
+        if (distance > length)
+            distance -= length;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 std::optional<QImage> chartImage(const QString& name, std::int16_t exaggeration, benchmark::State& state)
@@ -436,6 +468,8 @@ void registerBenchmarks(const std::vector<BenchLog>& logs)
     const QString longest = QStringLiteral("tenmillion-35n");
     const QString million = QStringLiteral("million-35n");
     add("chart/" + day, [day](benchmark::State& state) { chartBench(state, day); });
+    add("totals/" + day, [day](benchmark::State& state) { totalsBench(state, day); });
+    add("nearest/" + day, [day](benchmark::State& state) { nearestBench(state, day); });
     add("chart/" + longest, [longest](benchmark::State& state) { chartBench(state, longest); });
     add("png/" + day, [day](benchmark::State& state) {
         pngOfChartBench(state, cachedChart(day, 1, std::nullopt, state));

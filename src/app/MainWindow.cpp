@@ -12,6 +12,7 @@
 #include "export/TextExport.h"
 #include "profile/FieldValue.h"
 #include "profile/ProfileBuilder.h"
+#include "profile/ProfileTotals.h"
 #include "track/PathShortener.h"
 #include "track/SerialDateTime.h"
 #include "track/TimeZones.h"
@@ -19,6 +20,7 @@
 #include "track/TrlFormat.h"
 #include "viewer/FullViewer.h"
 #include "viewer/ImageControl.h"
+#include "viewer/PointerReadout.h"
 #include "viewer/WaitCursor.h"
 
 #include <QFontMetrics>
@@ -120,6 +122,7 @@ void TfrmRidgel::createControls()
 {
     imgRidgel = new ImageControl(this);
     imgRidgel->setObjectName(QStringLiteral("imgRidgel"));
+    m_readout = new PointerReadout(imgRidgel, TotalsBox::Hidden);
 
     const auto label = [this](const char* name, const QString& text) {
         auto* created = new QLabel(text, this);
@@ -318,6 +321,7 @@ void TfrmRidgel::imgRidgelDblClick()
     {
         const WaitCursor wait;
         frmFull = new TfrmFull(this, imgRidgel->picture());
+        attachReadout(frmFull, m_readoutSource);
     }
     // The viewer deletes itself when it closes; its result is not used.
     frmFull->exec();
@@ -478,6 +482,9 @@ std::optional<TfrmRidgel::Notice> TfrmRidgel::buildAndDraw(std::int32_t zoneOffs
     ProfilePoints = std::move(profile.points);
     MinAltitude = profile.minAltitude;
     MaxAltitude = profile.maxAltitude;
+    m_readoutSource = std::make_shared<const ReadoutSource>(
+        ReadoutSource { ProfilePoints, *layout, computeTotals(ProfilePoints) });
+    m_readout->setSource(m_readoutSource);
     edMH->writeValue(QString::number(layout->proposedExaggeration));
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace ridgel {
 class DateTimePicker;
 class MaskedNumberEdit;
 class ImageControl;
+class PointerReadout;
 class TfrmFull;
+struct ReadoutSource;
 class ZoneComboBox;
 
 // Every handler reads its controls afresh, calls the core and shows the result; the only
@@ -102,6 +105,9 @@ private:
     FileDialogSettings dlgSaveText;
 
     QPointer<TfrmFull> frmFull;
+    // The value under the pointer over imgRidgel, read from the last chart's points.
+    PointerReadout* m_readout = nullptr;
+    std::shared_ptr<const ReadoutSource> m_readoutSource;
 
     // State shared by the commands.
     QString TrackFileName; // empty: no file

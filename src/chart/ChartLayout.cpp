@@ -79,9 +79,7 @@ void buildOutline(const ChartInput& input, ChartLayout& layout)
     outline.reserve(input.points.size() + 2);
     outline.push_back({ CHART_MARGIN_LEFT, layout.plotHeight });
     for (const ProfilePoint& point : input.points) {
-        const float px = roundToFloat(point.Distance / metresPerPixel);
-        const int x = clampToInt(floorl(px) + CHART_MARGIN_LEFT, -OUTLINE_COORD_LIMIT,
-            OUTLINE_COORD_LIMIT);
+        const int x = chartColumnOfDistance(layout, point.Distance);
         // The first profile point always becomes a vertex, although it shares x = 36 with
         // the starting vertex; after it, only the first point of each pixel column does.
         if (outline.size() > 1 && x == outline.back().x)
@@ -163,6 +161,17 @@ std::optional<ChartLayout> layoutChart(const ChartInput& input)
 
     layout.proposedExaggeration = proposeExaggeration(input, layout);
     return layout;
+}
+
+double distanceAtChartX(const ChartLayout& layout, double x)
+{
+    return (x - CHART_MARGIN_LEFT) * static_cast<double>(layout.metresPerPixel);
+}
+
+int chartColumnOfDistance(const ChartLayout& layout, float distanceM)
+{
+    const float px = roundToFloat(distanceM / static_cast<long double>(layout.metresPerPixel));
+    return clampToInt(floorl(px) + CHART_MARGIN_LEFT, -OUTLINE_COORD_LIMIT, OUTLINE_COORD_LIMIT);
 }
 
 void drawChart(const ChartLayout& layout, Canvas& canvas)

@@ -52,6 +52,15 @@ struct ChartLayout {
 // in either direction. The bitmap of a returned layout is never larger than 2088 x 2058.
 std::optional<ChartLayout> layoutChart(const ChartInput& input);
 
+// The distance in metres at a horizontal chart coordinate x (pixels from the bitmap's left
+// edge, fractions allowed): the inverse of the scale the outline uses, so pixel column X
+// covers the distances whose points the outline puts into column X. Not clamped to the track.
+double distanceAtChartX(const ChartLayout& layout, double x);
+
+// The pixel column in which the outline puts a point at `distanceM`, with the outline's own
+// rounding: floor(distance / MetresPerPixel, rounded to a float) + 36.
+int chartColumnOfDistance(const ChartLayout& layout, float distanceM);
+
 // The grid, labels and profile, in drawing order. A hand-made layout is drawn too: its grid
 // is cut at MAX_GRID_LINES lines per direction.
 void drawChart(const ChartLayout& layout, Canvas& canvas);

@@ -31,6 +31,7 @@ namespace {
     const QString END = QStringLiteral("end");
     const QString MEAN = QStringLiteral("mean");
     const QString EXAGGERATION = QStringLiteral("exaggeration");
+    const QString ASCENT_THRESHOLD = QStringLiteral("ascent-threshold");
     const QString PNG = QStringLiteral("png");
     const QString TEXT = QStringLiteral("text");
     const QString POINTS = QStringLiteral("points");
@@ -68,6 +69,18 @@ namespace {
         if (text == QLatin1String("0"))
             return zoneIndexForText(QStringLiteral(" 0"));
         return NO_ZONE;
+    }
+
+    // Plain decimal metres ("5", "2.5"), no sign or exponent, from 0 to MAX_ASCENT_THRESHOLD_M.
+    std::optional<double> ascentThreshold(const QString& text)
+    {
+        static const QRegularExpression form(QStringLiteral("^[0-9]{1,4}(\\.[0-9]{1,3})?$"));
+        if (!form.match(text).hasMatch())
+            return std::nullopt;
+        const double value = text.toDouble();
+        if (value > MAX_ASCENT_THRESHOLD_M)
+            return std::nullopt;
+        return value;
     }
 
     QString comparablePath(const QString& path)
@@ -117,6 +130,7 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
         { END, QString(), QStringLiteral("TIME") },
         { MEAN, QString(), QStringLiteral("N") },
         { EXAGGERATION, QString(), QStringLiteral("N") },
+        { ASCENT_THRESHOLD, QString(), QStringLiteral("M") },
         { PNG, QString(), QStringLiteral("FILE") },
         { TEXT, QString(), QStringLiteral("FILE") },
         { POINTS, QString(), QStringLiteral("FILE") },
@@ -139,8 +153,8 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
         return options;
     }
 
-    for (const QString& name :
-        { ZONE, RECORD_SIZE, START, END, MEAN, EXAGGERATION, PNG, TEXT, POINTS }) {
+    for (const QString& name : { ZONE, RECORD_SIZE, START, END, MEAN, EXAGGERATION,
+             ASCENT_THRESHOLD, PNG, TEXT, POINTS }) {
         if (parser.values(name).size() > 1)
             return usageError(QStringLiteral("--%1 is given more than once").arg(name));
     }
@@ -219,6 +233,16 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
         options.exaggeration = static_cast<std::int16_t>(*value);
     }
 
+    if (parser.isSet(ASCENT_THRESHOLD)) {
+        const QString text = parser.value(ASCENT_THRESHOLD);
+        const std::optional<double> value = ascentThreshold(text);
+        if (!value)
+            return usageError(
+                QStringLiteral("--%1: '%2' is not a number of metres from 0 to %3")
+                    .arg(ASCENT_THRESHOLD, text, QString::number(MAX_ASCENT_THRESHOLD_M)));
+        options.ascentThresholdM = *value;
+    }
+
     options.pngPath = parser.value(PNG);
     options.textPath = parser.value(TEXT);
     options.pointsPath = parser.value(POINTS);
@@ -271,6 +295,8 @@ Options:
   --mean N               averaging time in seconds, -999..9999 (default: the proposal
                          of the open command)
   --exaggeration N       altitude exaggeration, 0..999 (default: 1)
+  --ascent-threshold M   metres a climb or a descent must reach before it counts in
+                         the ascent and descent of the JSON summary, 0..1000 (default: 5)
   --png FILE             save the chart as PNG
   --text FILE            save the profile as text (CR LF lines)
   --points FILE          save every profile point at full precision (CSV, LF lines)

@@ -1,6 +1,8 @@
 // The batch command's arguments, turned into settings or a usage error without touching any file.
 #pragma once
 
+#include "profile/ProfileTotals.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,7 @@ struct CliOptions {
     std::optional<std::int64_t> endLocal; // likewise
     std::optional<std::int32_t> mean; // averaging time, seconds; unset: the proposal
     std::int16_t exaggeration = 1;
+    double ascentThresholdM = DEFAULT_ASCENT_THRESHOLD_M; // 0..MAX_ASCENT_THRESHOLD_M
     QString pngPath; // empty: not written
     QString textPath;
     QString pointsPath;

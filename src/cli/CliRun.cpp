@@ -8,6 +8,7 @@
 #include "export/TextExport.h"
 #include "profile/FieldValue.h"
 #include "profile/ProfileBuilder.h"
+#include "profile/ProfileTotals.h"
 #include "track/FileName.h"
 #include "track/SerialDateTime.h"
 #include "track/TimeZones.h"
@@ -145,6 +146,7 @@ namespace {
         LogFormat format = LogFormat::Trl;
         std::int64_t skippedPoints = 0;
         QStringList warnings;
+        double ascentThresholdM = DEFAULT_ASCENT_THRESHOLD_M;
     };
 
     // A JSON string: quotes, backslashes and control characters escaped.
@@ -168,6 +170,21 @@ namespace {
         return out;
     }
 
+    QByteArray quoted(const QByteArray& text) { return '"' + text + '"'; }
+
+    QByteArray ascentByThreshold(const ProfileTotals& totals)
+    {
+        QByteArray object("{");
+        for (std::size_t i = 0; i < COMPARED_ASCENT_THRESHOLDS_M.size(); ++i) {
+            const AscentFigures& figures = totals.ascentByThreshold[i];
+            object += i > 0 ? ", " : "";
+            object += quoted(QByteArray::number(COMPARED_ASCENT_THRESHOLDS_M[i]));
+            object += ": {\"ascent_m\": " + g9(figures.ascentM)
+                + ", \"descent_m\": " + g9(figures.descentM) + "}";
+        }
+        return object + "}";
+    }
+
     QByteArray jsonSummary(const RunFigures& run, const Profile& profile, const ChartLayout& layout)
     {
         QByteArray warnings("[");
@@ -177,6 +194,7 @@ namespace {
             warnings += jsonString(warning);
         }
         warnings += ']';
+        const ProfileTotals totals = computeTotals(profile.points, run.ascentThresholdM);
         std::vector<std::pair<const char*, QByteArray>> fields {
             // Only a trl log has a record size.
             { "record_size",
@@ -197,6 +215,20 @@ namespace {
             { "plot_height", QByteArray::number(layout.plotHeight) },
             { "metres_per_pixel", g9(layout.metresPerPixel) },
             { "proposed_exaggeration", QByteArray::number(layout.proposedExaggeration) },
+            { "duration_s", QByteArray::number(static_cast<qlonglong>(totals.durationS)) },
+            { "start_local", quoted(localTimeText(totals.startTime)) },
+            { "end_local", quoted(localTimeText(totals.endTime)) },
+            { "ascent_m", g9(totals.ascent.ascentM) },
+            { "descent_m", g9(totals.ascent.descentM) },
+            { "ascent_threshold_m", g9(totals.ascentThresholdM) },
+            { "ascent_by_threshold", ascentByThreshold(totals) },
+            // No speed without time passing.
+            { "average_speed_kmh",
+                totals.durationS > 0 ? g9(totals.averageSpeedKmh) : QByteArray("null") },
+            { "lowest_at_m", g9(totals.lowestAtM) },
+            { "lowest_at_local", quoted(localTimeText(totals.lowestAtTime)) },
+            { "highest_at_m", g9(totals.highestAtM) },
+            { "highest_at_local", quoted(localTimeText(totals.highestAtTime)) },
             { "format", jsonString(formatName(run.format)) },
             { "skipped_points", QByteArray::number(static_cast<qlonglong>(run.skippedPoints)) },
         };
@@ -248,6 +280,7 @@ namespace {
         RunFigures run;
         run.recordSize = log.recordSize;
         run.summary = log.summary;
+        run.ascentThresholdM = options.ascentThresholdM;
         run.windowStart = windowLimit(
             options.startLocal.value_or(localSeconds(log.summary.firstTime, zoneOffset)),
             zoneOffset);
@@ -319,6 +352,7 @@ namespace {
             return Refusal { built.message };
         }
         RunFigures run;
+        run.ascentThresholdM = options.ascentThresholdM;
         run.summary = built.summary;
         run.windowStart = built.settings.windowStart;
         run.windowEnd = built.settings.windowEnd;

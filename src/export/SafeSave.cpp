@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -302,13 +304,13 @@ std::optional<SaveError> SaveSet::write(
         // may only show up here.
         if (::fsync(pending->fd) != 0)
             return writeError(systemErrorText(errno));
-        struct stat written_ { };
-        if (::fstat(pending->fd, &written_) != 0)
+        struct stat onDisk { };
+        if (::fstat(pending->fd, &onDisk) != 0)
             return writeError(systemErrorText(errno));
-        if (written_.st_size != device.bytesWritten())
+        if (onDisk.st_size != device.bytesWritten())
             return writeError(QStringLiteral("%1 バイトのはずが %2 バイトです")
                                   .arg(device.bytesWritten())
-                                  .arg(static_cast<qint64>(written_.st_size)));
+                                  .arg(static_cast<qint64>(onDisk.st_size)));
         if (target.exists)
             keepOwnerAndMode(pending->fd, target.info);
     }

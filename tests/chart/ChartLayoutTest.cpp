@@ -350,5 +350,38 @@ TEST(ChartLayoutTest, PointFarBelowTheMinimumIsClampedDownwards)
     EXPECT_EQ(layout.outline[2], (PixelPoint { 536, OUTLINE_COORD_LIMIT }));
 }
 
+// Reading the chart back: a chart x gives a distance, a distance gives the outline's column.
+TEST(ChartLayoutTest, ChartXAndDistanceMapOntoTheOutlinesColumns)
+{
+    // 5,000.1 m over 2048 pixels: about 2.44 m per pixel, a point every 0.7 m.
+    ChartProfile profile;
+    for (int i = 0; i <= 7143; ++i)
+        profile.points.push_back({ 0.7f * static_cast<float>(i), 300, 0 });
+    profile.minAltitude = 300;
+    profile.maxAltitude = 300;
+    const ChartLayout layout = layoutOf(profile);
+    ASSERT_EQ(layout.chartWidth, 2088);
+    ASSERT_NEAR(layout.metresPerPixel, 2.4415, 1e-3);
+
+    EXPECT_EQ(distanceAtChartX(layout, 36), 0);
+    EXPECT_DOUBLE_EQ(distanceAtChartX(layout, 36 + 1024), 1024.0 * layout.metresPerPixel);
+    EXPECT_LT(distanceAtChartX(layout, 0), 0); // the labels' margin lies before the start
+
+    // Every outline vertex sits in the column of the first point that the outline put there,
+    // and each point lies within the distances of its column.
+    std::size_t vertex = 1;
+    for (const ProfilePoint& point : profile.points) {
+        const int column = chartColumnOfDistance(layout, point.Distance);
+        EXPECT_GE(point.Distance, distanceAtChartX(layout, column) - 1e-3) << point.Distance;
+        EXPECT_LT(point.Distance, distanceAtChartX(layout, column + 1) + 1e-3) << point.Distance;
+        if (vertex < layout.outline.size() - 1 && layout.outline[vertex].x == column)
+            ++vertex;
+    }
+    // All vertices between the two on the base line were met, in order.
+    EXPECT_EQ(vertex, layout.outline.size() - 1);
+    EXPECT_EQ(chartColumnOfDistance(layout, profile.points.back().Distance),
+        layout.outline[layout.outline.size() - 2].x);
+}
+
 } // namespace
 } // namespace ridgel

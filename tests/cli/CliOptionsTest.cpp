@@ -160,6 +160,24 @@ namespace {
             UsageCase { "ExaggerationTooLarge",
                 { QStringLiteral("--exaggeration"), QStringLiteral("1000"), T },
                 "--exaggeration: '1000'" },
+            UsageCase { "AscentThresholdNegative",
+                { QStringLiteral("--ascent-threshold"), QStringLiteral("-1"), T },
+                "--ascent-threshold: '-1' is not a number of metres from 0 to 1000" },
+            UsageCase { "AscentThresholdTooLarge",
+                { QStringLiteral("--ascent-threshold"), QStringLiteral("1000.5"), T },
+                "--ascent-threshold: '1000.5'" },
+            UsageCase { "AscentThresholdExponent",
+                { QStringLiteral("--ascent-threshold"), QStringLiteral("1e2"), T },
+                "--ascent-threshold: '1e2'" },
+            UsageCase { "AscentThresholdWord",
+                { QStringLiteral("--ascent-threshold"), QStringLiteral("five"), T },
+                "--ascent-threshold: 'five'" },
+            UsageCase { "AscentThresholdEmpty", { QStringLiteral("--ascent-threshold="), T },
+                "--ascent-threshold: ''" },
+            UsageCase { "AscentThresholdTwice",
+                { QStringLiteral("--ascent-threshold"), QStringLiteral("1"),
+                    QStringLiteral("--ascent-threshold"), QStringLiteral("2"), T },
+                "--ascent-threshold is given more than once" },
             UsageCase { "RecordSize", { QStringLiteral("--record-size"), QStringLiteral("18"), T },
                 "--record-size: '18' is neither 16 nor 20" },
             UsageCase { "NoSuchDay",
@@ -219,6 +237,26 @@ namespace {
         [](const testing::TestParamInfo<UsageCase>& param) {
             return std::string(param.param.name);
         });
+
+    TEST(CliOptionsTest, AscentThresholdTakesMetresFromZeroToAThousand)
+    {
+        const auto thresholdOf = [](const char* text) {
+            const CliParseResult result = parseCliOptions(
+                { QStringLiteral("--ascent-threshold"), QString::fromLatin1(text), T }, TOKYO_ZONE);
+            EXPECT_TRUE(std::holds_alternative<CliOptions>(result)) << text;
+            return std::holds_alternative<CliOptions>(result)
+                ? std::get<CliOptions>(result).ascentThresholdM
+                : -1;
+        };
+        EXPECT_EQ(thresholdOf("0"), 0);
+        EXPECT_EQ(thresholdOf("2.5"), 2.5);
+        EXPECT_EQ(thresholdOf("1000"), 1000);
+        EXPECT_EQ(thresholdOf("1000.0"), 1000);
+        const CliParseResult defaults = parseCliOptions({ T }, TOKYO_ZONE);
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(defaults));
+        EXPECT_EQ(std::get<CliOptions>(defaults).ascentThresholdM, 5);
+        EXPECT_TRUE(cliHelpText().contains(QStringLiteral("--ascent-threshold M")));
+    }
 
     TEST(CliOptionsTest, WithoutZoneTheSystemsEntryIsNeeded)
     {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <ostream>
 
 namespace ridgel::test {
@@ -157,10 +159,20 @@ namespace {
         const QStringList keys { "record_size", "record_count", "first_time_utc", "last_time_utc",
             "proposed_mean", "window_start_utc", "window_end_utc", "points", "min_altitude",
             "max_altitude", "total_distance_m", "chart_width", "chart_height", "base_altitude",
-            "plot_height", "metres_per_pixel", "proposed_exaggeration", "format", "skipped_points" };
+            "plot_height", "metres_per_pixel", "proposed_exaggeration", "duration_s", "start_local",
+            "end_local", "ascent_m", "descent_m", "ascent_threshold_m", "ascent_by_threshold",
+            "average_speed_kmh", "lowest_at_m", "lowest_at_local", "highest_at_m",
+            "highest_at_local", "format", "skipped_points" };
         const QStringList present = json.keys();
         EXPECT_EQ(
             QSet<QString>(present.begin(), present.end()), QSet<QString>(keys.begin(), keys.end()));
+        // The keys come in this order: the chart's first, the totals after them.
+        qsizetype previous = -1;
+        for (const QString& key : keys) {
+            const qsizetype at = result.standardOutput.indexOf("\"" + key.toUtf8() + "\":");
+            EXPECT_GT(at, previous) << key.toStdString();
+            previous = at;
+        }
 
         EXPECT_EQ(integerOf(json, "record_size"), 16);
         EXPECT_EQ(integerOf(json, "record_count"), 60);
@@ -190,6 +202,57 @@ namespace {
         EXPECT_EQ(integerOf(json, "plot_height"), layout.plotHeight);
         EXPECT_EQ(floatOf(json, "metres_per_pixel"), layout.metresPerPixel);
         EXPECT_EQ(integerOf(json, "proposed_exaggeration"), layout.proposedExaggeration);
+    }
+
+    // The figures of the sample log were worked out apart from the program (see the totals
+    // test of the profile layer): a script over the --points output, values taken back to
+    // 32-bit floats, the ascent from a zig-zag list of turning points.
+    TEST_F(CliTest, SummaryCarriesTheTotalsWithTheChosenThreshold)
+    {
+        const QString sample = QStringLiteral(RIDGEL_SOURCE_DIR "/examples/sample.trl");
+        for (const char* threshold : { "5", "10" }) {
+            QStringList arguments { QStringLiteral("--zone"), QStringLiteral("+9:00"), sample };
+            if (std::string_view(threshold) != "5")
+                arguments << QStringLiteral("--ascent-threshold") << QString::fromLatin1(threshold);
+            const CliRun result = run(arguments);
+            ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+            const QJsonObject json = jsonOf(result);
+            EXPECT_EQ(integerOf(json, "duration_s"), 3597);
+            EXPECT_EQ(json.value(QLatin1String("start_local")).toString(),
+                QStringLiteral("2023/09/16 09:43:17"));
+            EXPECT_EQ(json.value(QLatin1String("end_local")).toString(),
+                QStringLiteral("2023/09/16 10:43:14"));
+            EXPECT_EQ(floatOf(json, "lowest_at_m"), 4.13645506f);
+            EXPECT_EQ(json.value(QLatin1String("lowest_at_local")).toString(),
+                QStringLiteral("2023/09/16 09:43:19"));
+            EXPECT_EQ(floatOf(json, "highest_at_m"), 2706.88892f);
+            EXPECT_EQ(json.value(QLatin1String("highest_at_local")).toString(),
+                QStringLiteral("2023/09/16 10:15:27"));
+            EXPECT_NEAR(json.value(QLatin1String("average_speed_kmh")).toDouble(), 5.12208334, 1e-7);
+
+            const QJsonObject byThreshold
+                = json.value(QLatin1String("ascent_by_threshold")).toObject();
+            const struct {
+                const char* key;
+                double ascent;
+                double descent;
+            } expected[] = { { "0", 1064.8944702, 1054.9153137 }, { "2", 645.7936096, 634.5904846 },
+                { "5", 551.4082947, 540.2051697 }, { "10", 545.8015137, 540.2051697 } };
+            EXPECT_EQ(byThreshold.size(), 4);
+            for (const auto& e : expected) {
+                const QJsonObject figures = byThreshold.value(QLatin1String(e.key)).toObject();
+                EXPECT_NEAR(figures.value(QLatin1String("ascent_m")).toDouble(), e.ascent, 1e-4)
+                    << e.key;
+                EXPECT_NEAR(figures.value(QLatin1String("descent_m")).toDouble(), e.descent, 1e-4)
+                    << e.key;
+                if (std::string_view(e.key) == threshold) {
+                    EXPECT_NEAR(json.value(QLatin1String("ascent_m")).toDouble(), e.ascent, 1e-4);
+                    EXPECT_NEAR(json.value(QLatin1String("descent_m")).toDouble(), e.descent, 1e-4);
+                }
+            }
+            EXPECT_EQ(json.value(QLatin1String("ascent_threshold_m")).toDouble(),
+                std::stod(threshold));
+        }
     }
 
     TEST_F(CliTest, PointsFileHoldsEveryPointAtFullPrecision)
@@ -361,7 +424,7 @@ namespace {
             QStringLiteral("--json"), sample });
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QJsonObject json = jsonOf(result);
-        EXPECT_EQ(json.size(), 19); // with format and skipped_points
+        EXPECT_EQ(json.size(), 31); // with format and skipped_points
 
         const qint64 recordSize = integerOf(json, "record_size");
         EXPECT_TRUE(recordSize == 16 || recordSize == 20) << recordSize;
