@@ -42,7 +42,7 @@ int generate(const char* path, long fixes)
     if (!out)
         return 1;
     std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"ridgel bench\" "
-               "xmlns=\"http://www.topografix.com/GPX/1/1\">\n <trk>\n  <name>generated</name>\n  <trkseg>\n",
+               "xmlns=\"urn:example:gpx:1.1\">\n <trk>\n  <name>generated</name>\n  <trkseg>\n",
         out);
     // A walk with the decimals real loggers write: seven for the position, one for the height.
     double latitude = 35.3606422;

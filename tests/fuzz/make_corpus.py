@@ -173,12 +173,12 @@ def nmea(body):
 
 
 GPX = ('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="seed" '
-       'xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>\n'
+       'xmlns="urn:example:gpx:1.1"><trk><trkseg>\n'
        '<trkpt lat="35.3606422" lon="138.7274"><ele>2305.7</ele><time>2013-09-04T08:05:09Z</time></trkpt>\n'
        '<trkpt lat="35.36078" lon="138.72731"><ele>2306.1</ele><time>2013-09-04T17:05:10.5+09:00</time>'
        '<extensions><x>1</x></extensions></trkpt>\n</trkseg></trk></gpx>\n')
-TCX = ('<?xml version="1.0"?>\n<TrainingCenterDatabase xmlns="http://www.garmin.com/xmlschemas/'
-       'TrainingCenterDatabase/v2"><Activities><Activity Sport="Biking"><Lap><Track>\n'
+TCX = ('<?xml version="1.0"?>\n<TrainingCenterDatabase xmlns="urn:example:tcx:2">'
+       '<Activities><Activity Sport="Biking"><Lap><Track>\n'
        '<Trackpoint><Time>2013-09-04T08:05:09Z</Time><Position><LatitudeDegrees>35.36</LatitudeDegrees>'
        '<LongitudeDegrees>138.72</LongitudeDegrees></Position><AltitudeMeters>2305.7</AltitudeMeters>'
        '</Trackpoint>\n<Trackpoint><Time>2013-09-04T08:05:10Z</Time></Trackpoint>\n'

@@ -45,7 +45,7 @@ inline std::string gpxText(const std::vector<Fix>& fixes)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<gpx version=\"1.1\" creator=\"ridgel tests\" "
-                       "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><trkseg>\n";
+                       "xmlns=\"urn:example:gpx:1.1\">\n<trk><trkseg>\n";
     for (const Fix& fix : fixes) {
         text += "<trkpt lat=\"" + floatText(fix.latitude) + "\" lon=\"" + floatText(fix.longitude)
             + "\"><ele>" + floatText(fix.altitude) + "</ele><time>" + isoTime(fix.time)
@@ -57,7 +57,7 @@ inline std::string gpxText(const std::vector<Fix>& fixes)
 inline std::string tcxText(const std::vector<Fix>& fixes)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainingCenterDatabase "
-                       "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n"
+                       "xmlns=\"urn:example:tcx:2\">\n"
                        "<Activities><Activity Sport=\"Other\"><Lap><Track>\n";
     for (const Fix& fix : fixes) {
         text += "<Trackpoint><Time>" + isoTime(fix.time) + "</Time><Position><LatitudeDegrees>"

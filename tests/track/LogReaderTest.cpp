@@ -48,7 +48,7 @@ namespace {
     std::string gpx(const std::string& points)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+               "<gpx version=\"1.1\" creator=\"test\" xmlns=\"urn:example:gpx:1.1\">\n"
                "<trk><trkseg>\n"
             + points + "</trkseg></trk></gpx>\n";
     }
@@ -63,7 +63,7 @@ namespace {
     std::string tcx(const std::string& points)
     {
         return "<?xml version=\"1.0\"?>\n<TrainingCenterDatabase "
-               "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">"
+               "xmlns=\"urn:example:tcx:2\">"
                "<Activities><Activity Sport=\"Biking\"><Lap StartTime=\"2013-09-04T08:05:09Z\">"
                "<Track>\n"
             + points + "</Track></Lap></Activity></Activities></TrainingCenterDatabase>\n";
@@ -142,7 +142,7 @@ namespace {
                     + "<trkpt lon=\"139\"><ele>1</ele><time>" + t + "</time></trkpt>\n"),
                 {}, 8 },
             { "GpxRoutesWaypointsAndExtensionsAreNotTheTrack", LogFormat::Gpx,
-                "<?xml version=\"1.0\"?><gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">"
+                "<?xml version=\"1.0\"?><gpx version=\"1.0\" xmlns=\"urn:example:gpx:1.0\">"
                 "<wpt lat=\"1\" lon=\"1\"><ele>1</ele><time>"
                     + t + "</time></wpt><rte><rtept lat=\"2\" lon=\"2\"><ele>2</ele><time>" + t
                     + "</time></rtept></rte><trk><trkseg><trkpt lat=\"35\" lon=\"139\"><ele>10</ele>"
@@ -152,7 +152,7 @@ namespace {
                       "<!-- a comment --></trkpt></trkseg></trk></gpx>",
                 { Fix { T0, 35, 139, 10 } }, 0 },
             { "GpxWithByteOrderMarkAndPrefixes", LogFormat::Gpx,
-                "\xEF\xBB\xBF<?xml version=\"1.0\"?><g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\">"
+                "\xEF\xBB\xBF<?xml version=\"1.0\"?><g:gpx xmlns:g=\"urn:example:gpx:1.1\">"
                 "<g:trk><g:trkseg><g:trkpt lat=\"35\" lon=\"139\"><g:ele>10</g:ele><g:time>"
                     + t + "</g:time></g:trkpt></g:trkseg></g:trk></g:gpx>",
                 { Fix { T0, 35, 139, 10 } }, 0 },
