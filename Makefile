@@ -56,6 +56,7 @@ bench: deps
 	./build-bench/bench/ridgel_bench
 	bench/compare.sh build-bench
 	bench/gpx_compare.sh build-bench
+	bench/batch.sh build-bench
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

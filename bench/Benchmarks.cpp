@@ -6,17 +6,23 @@
 #include "chart/ChartImage.h"
 #include "chart/ChartLayout.h"
 #include "export/PngWriter.h"
+#include "export/SafeSave.h"
 #include "export/TextExport.h"
 #include "profile/ProfileBuilder.h"
 #include "profile/ProfileTotals.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -410,6 +416,74 @@ void floorBesideBuilder(benchmark::State& state, const QString& name)
         });
 }
 
+// The floor's side of the text target: the file made the way a safe save makes it (a
+// temporary file, written, flushed to the disk, renamed into place).
+bool floorSave(std::span<const ProfilePoint> points, const QByteArray& path)
+{
+    const QByteArray temporary = path + ".floor-tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = floorText(points, fd) && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && written && ::rename(temporary.constData(), path.constData()) == 0;
+}
+
+// `--text` on a log: the floor loop from memory plus the floor's text, beside the builder
+// from the file plus the streamed text through the safe save; with `exportOnly` the two
+// texts alone, from the same profile.
+void textFloorBesideCommand(benchmark::State& state, const QString& name, bool exportOnly)
+{
+    LogData& data = loaded(name);
+    if (!floorMatchesBuilder(data, state))
+        return;
+    const QString folder = QDir::tempPath();
+    const QByteArray floorPath = QFile::encodeName(folder + QStringLiteral("/ridgel-bench-floor.txt"));
+    const QString savedPath = folder + QStringLiteral("/ridgel-bench-saved.txt");
+    const Profile* profile = profileOf(name, state);
+    if (!profile)
+        return;
+    // Same bytes first, or the comparison means nothing.
+    if (!floorSave(profile->points, floorPath)
+        || saveFile(savedPath, [profile](QIODevice& device) { return writeProfileText(profile->points, device); })) {
+        state.SkipWithError("a text could not be written");
+        return;
+    }
+    QFile floorFile(QFile::decodeName(floorPath));
+    QFile savedFile(savedPath);
+    if (!floorFile.open(QIODevice::ReadOnly) || !savedFile.open(QIODevice::ReadOnly)
+        || floorFile.readAll() != savedFile.readAll()) {
+        state.SkipWithError("the floor's text differs from the export's");
+        return;
+    }
+    bool failed = false;
+    if (exportOnly) {
+        // The text alone, from the same profile in memory.
+        sideBySide(
+            state, [&] { failed = !floorSave(profile->points, floorPath) || failed; },
+            [&] {
+                failed = saveFile(savedPath, [profile](QIODevice& device) {
+                    return writeProfileText(profile->points, device);
+                }).has_value() || failed;
+            });
+    } else sideBySide(
+        state,
+        [&] {
+            const Profile floor = floorProfile(data.bytes, RECORD_SIZE, data.settings);
+            failed = !floorSave(floor.points, floorPath) || failed;
+        },
+        [&] {
+            const BuildResult built = buildProfile(data.log.path, RECORD_SIZE, data.settings);
+            failed = built.status != BuildStatus::Built || failed;
+            failed = saveFile(savedPath, [&built](QIODevice& device) {
+                return writeProfileText(built.profile.points, device);
+            }).has_value() || failed;
+        });
+    QFile::remove(QFile::decodeName(floorPath));
+    QFile::remove(savedPath);
+    if (failed)
+        state.SkipWithError("a text could not be written");
+}
+
 void deflateBesidePng(benchmark::State& state)
 {
     const QImage* image = largestChart(state);
@@ -487,6 +561,10 @@ void registerBenchmarks(const std::vector<BenchLog>& logs)
                       [name](benchmark::State& state) { floorBesideBuilder(state, name); });
     }
     addSideBySide("side-by-side/deflate-png/largest", 16, [](benchmark::State& state) { deflateBesidePng(state); });
+    addSideBySide("side-by-side/text-floor/" + million, 6,
+                  [million](benchmark::State& state) { textFloorBesideCommand(state, million, false); });
+    addSideBySide("side-by-side/text-write/" + million, 10,
+                  [million](benchmark::State& state) { textFloorBesideCommand(state, million, true); });
 }
 
 } // namespace ridgel::bench

@@ -2,11 +2,16 @@
 #include "FloorLoop.h"
 
 #include "track/Endian.h"
+#include "track/SerialDateTime.h"
 #include "track/TrlFormat.h"
 
+#include <unistd.h>
+
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace ridgel::bench {
 
@@ -108,6 +113,78 @@ Profile floorProfile(std::span<const unsigned char> records, int recordSize, con
         lastCos = cos2;
     }
     return profile;
+}
+
+} // namespace ridgel::bench
+
+namespace ridgel::bench {
+
+namespace {
+
+    char* putDigits2(char* out, int value)
+    {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
+    }
+
+    std::int32_t floored(float value)
+    {
+        // The benchmark profiles hold finite values well inside the int32 range.
+        return static_cast<std::int32_t>(std::floor(value));
+    }
+
+} // namespace
+
+bool floorText(std::span<const ProfilePoint> points, int fd)
+{
+    constexpr std::size_t BUFFER_BYTES = 256 * 1024;
+    constexpr std::size_t LINE_BYTES = 64;
+    std::vector<char> buffer(BUFFER_BYTES);
+    std::size_t used = 0;
+    const auto flush = [&] {
+        for (std::size_t done = 0; done < used;) {
+            const ssize_t n = ::write(fd, buffer.data() + done, used - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        used = 0;
+        return true;
+    };
+    std::int32_t previous = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::int32_t distance = floored(points[i].Distance);
+        const bool sameMetre = i > 0 && distance == previous;
+        previous = distance;
+        if (sameMetre)
+            continue;
+        if (BUFFER_BYTES - used < LINE_BYTES && !flush())
+            return false;
+        char* p = buffer.data() + used;
+        p = std::to_chars(p, p + 12, distance).ptr;
+        *p++ = ',';
+        p = std::to_chars(p, p + 12, floored(points[i].Altitude)).ptr;
+        *p++ = ',';
+        const CalendarTime t = calendarFromSerial(points[i].Time);
+        p = std::to_chars(p, p + 12, t.year).ptr; // the logs' years have four digits
+        *p++ = '/';
+        p = putDigits2(p, t.month);
+        *p++ = '/';
+        p = putDigits2(p, t.day);
+        if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+            *p++ = ' ';
+            p = putDigits2(p, t.hour);
+            *p++ = ':';
+            p = putDigits2(p, t.minute);
+            *p++ = ':';
+            p = putDigits2(p, t.second);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        used = static_cast<std::size_t>(p - buffer.data());
+    }
+    return flush();
 }
 
 } // namespace ridgel::bench

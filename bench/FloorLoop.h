@@ -13,4 +13,9 @@ namespace ridgel::bench {
 // calls per record. Gives the same points, bit for bit, as the builder.
 Profile floorProfile(std::span<const unsigned char> records, int recordSize, const ProfileSettings& settings);
 
+// The yardstick for the text export: the smallest loop that writes the same text (one line
+// per whole metre) through a 256 KiB buffer straight into the file descriptor `fd`, with a
+// date made afresh on every line. False when a write fails.
+bool floorText(std::span<const ProfilePoint> points, int fd);
+
 } // namespace ridgel::bench

@@ -72,6 +72,21 @@ bool TargetReporter::printTargets(const std::vector<QString>& logNames, const QS
                     verdict(ratio <= 1.1), pair->second.second * 1e3, pair->second.first * 1e3);
         note(QStringLiteral("png_over_deflate"), ratio);
     }
+    if (const auto pair = m_pairs.find("side-by-side/text-floor/million-35n");
+        pair != m_pairs.end() && pair->second.first > 0 && pair->second.second > 0) {
+        const double ratio = pair->second.second / pair->second.first;
+        std::printf("  --text / floor writing the text, million %6.3f   target <= 1.15  %s  (%.1f / %.1f ms)\n", ratio,
+                    verdict(ratio <= 1.15), pair->second.second * 1e3, pair->second.first * 1e3);
+        note(QStringLiteral("text_over_floor.million-35n"), ratio);
+        note(QStringLiteral("text_floor_seconds.million-35n"), pair->second.first);
+    }
+    if (const auto pair = m_pairs.find("side-by-side/text-write/million-35n");
+        pair != m_pairs.end() && pair->second.first > 0 && pair->second.second > 0) {
+        const double ratio = pair->second.second / pair->second.first;
+        std::printf("  text export alone / floor's text, million %6.3f   (%.1f / %.1f ms)\n", ratio,
+                    pair->second.second * 1e3, pair->second.first * 1e3);
+        note(QStringLiteral("text_write_over_floor.million-35n"), ratio);
+    }
     // The batch command's parts on the day log; bench/compare.sh sets the whole command
     // beside this sum.
     const char* parts[] = {"build/day-35n", "chart/day-35n", "png/day-35n", "text/day-35n"};

@@ -36,6 +36,9 @@ namespace {
     const QString TEXT = QStringLiteral("text");
     const QString POINTS = QStringLiteral("points");
     const QString JSON = QStringLiteral("json");
+    const QString JOBS = QStringLiteral("jobs");
+    const QString QUIET = QStringLiteral("quiet");
+    const QString RECURSIVE = QStringLiteral("recursive");
     const QString HELP = QStringLiteral("help");
     const QString VERSION = QStringLiteral("version");
 
@@ -135,6 +138,9 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
         { TEXT, QString(), QStringLiteral("FILE") },
         { POINTS, QString(), QStringLiteral("FILE") },
         { JSON, QString() },
+        { JOBS, QString(), QStringLiteral("N") },
+        { QUIET, QString() },
+        { RECURSIVE, QString() },
         { { QStringLiteral("h"), HELP }, QString() },
         { VERSION, QString() },
     });
@@ -154,7 +160,7 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
     }
 
     for (const QString& name : { ZONE, RECORD_SIZE, START, END, MEAN, EXAGGERATION,
-             ASCENT_THRESHOLD, PNG, TEXT, POINTS }) {
+             ASCENT_THRESHOLD, PNG, TEXT, POINTS, JOBS }) {
         if (parser.values(name).size() > 1)
             return usageError(QStringLiteral("--%1 is given more than once").arg(name));
     }
@@ -162,12 +168,12 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(QStringLiteral("no track file given"));
-    if (positional.size() > 1)
-        return usageError(QStringLiteral("one track file only, not '%1'")
-                              .arg(positional.mid(1).join(QLatin1Char(' '))));
+    for (const QString& track : positional) {
+        if (track.isEmpty())
+            return usageError(QStringLiteral("the track file name is empty"));
+    }
     options.trackPath = positional.front();
-    if (options.trackPath.isEmpty())
-        return usageError(QStringLiteral("the track file name is empty"));
+    options.trackPaths = positional;
 
     if (parser.isSet(ZONE)) {
         const QString text = parser.value(ZONE);
@@ -247,6 +253,15 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
     options.textPath = parser.value(TEXT);
     options.pointsPath = parser.value(POINTS);
     options.jsonRequested = parser.isSet(JSON);
+    options.quiet = parser.isSet(QUIET);
+    options.recursive = parser.isSet(RECURSIVE);
+    if (parser.isSet(JOBS)) {
+        const QString text = parser.value(JOBS);
+        const std::optional<std::int32_t> jobs = boundedInteger(text, 1, CLI_MAX_JOBS);
+        if (!jobs)
+            return usageError(rangeError(JOBS, text, 1, CLI_MAX_JOBS));
+        options.jobs = *jobs;
+    }
 
     // Two outputs into one file would leave only the last; an output over the track destroys it.
     const std::array<std::pair<QString, const QString*>, 3> outputs { {
@@ -272,13 +287,18 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
     return options;
 }
 
-QString cliUsageLine() { return QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK"); }
+QString cliUsageLine()
+{
+    return QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK\n"
+                          "       ridgel-cli [OPTIONS] TRACK... (logs and folders of logs)");
+}
 
 QString cliHelpText()
 {
     return cliUsageLine() + QStringLiteral(R"(
 Draws the altitude profile of a track log, as the window's create command does,
-and saves the chart, the profile text or the profile points.
+and saves the chart, the profile text or the profile points. Given several logs or a
+folder, does the same for every log (the *.trl files in a folder), several at once.
 
 TRACK is a trl, GPX, TCX, FIT, NMEA or IGC log, any of them may be gzip-compressed;
 the format is recognised by the content.
@@ -301,12 +321,20 @@ Options:
   --text FILE            save the profile as text (CR LF lines)
   --points FILE          save every profile point at full precision (CSV, LF lines)
   --json                 print a JSON summary on standard output (the default when no
-                         file is to be saved)
+                         file is to be saved); for several logs one line per log, with
+                         the log's path in "file", in the order the logs were given
+  --jobs N               logs run at once, 1..256 (default: the number of cores)
+  --recursive            take the logs in the folders' sub-folders too
+  --quiet                no progress bar and no summary line
   -h, --help             show this help
   --version              show the version
 
+With several logs (or a folder) each FILE must hold {stem} (the log's name without
+its extension) or {name} (the log's file name): --png out/{stem}.png. A log that is
+refused is reported with its path, writes nothing, and the others go on.
+
 Exit status: 0 done; 1 the file or its data refused, or an output that cannot be
-saved (no output is written then); 2 a usage error.
+saved (no output is written then), for any of the logs; 2 a usage error (nothing run).
 )");
 }
 

@@ -16,12 +16,14 @@ inline constexpr std::int32_t CLI_MIN_MEAN = -999; // a minus sign and three dig
 inline constexpr std::int32_t CLI_MAX_MEAN = 9999;
 inline constexpr std::int32_t CLI_MIN_EXAGGERATION = 0;
 inline constexpr std::int32_t CLI_MAX_EXAGGERATION = 999;
+inline constexpr int CLI_MAX_JOBS = 256;
 
 enum class CliAction { Run, ShowHelp, ShowVersion };
 
 struct CliOptions {
     CliAction action = CliAction::Run;
-    QString trackPath;
+    QString trackPath; // the first TRACK argument; the one log of a one-log run
+    QStringList trackPaths; // every TRACK argument (logs and folders), in the order given
     int zoneIndex = 0; // entry of the zone list, 0..34
     std::optional<int> recordSize; // 16 or 20; unset: recognise
     std::optional<std::int64_t> startLocal; // local seconds since 1970, read as if UTC
@@ -33,6 +35,9 @@ struct CliOptions {
     QString textPath;
     QString pointsPath;
     bool jsonRequested = false;
+    int jobs = 0; // logs run at once; 0: one per core
+    bool quiet = false; // no progress bar and no summary line
+    bool recursive = false; // folders include their sub-folders
 
     bool hasFileOutput() const
     {

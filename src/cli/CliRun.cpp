@@ -3,6 +3,7 @@
 
 #include "chart/ChartImage.h"
 #include "chart/ChartLayout.h"
+#include "export/ChunkWriter.h"
 #include "export/PngWriter.h"
 #include "export/SafeSave.h"
 #include "export/TextExport.h"
@@ -18,6 +19,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -115,27 +117,55 @@ namespace {
         return QByteArray(buffer, static_cast<qsizetype>(end.ptr - buffer));
     }
 
-    QByteArray localTimeText(double serial)
+    // "YYYY/MM/DD hh:mm:ss" at `out`, which has room for 40 bytes; returns its end.
+    char* putLocalTime(char* out, double serial)
     {
         const CalendarTime t = calendarFromSerial(serial);
-        char buffer[64];
-        const int length = std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d",
-            t.year, t.month, t.day, t.hour, t.minute, t.second);
-        return QByteArray(buffer, length);
+        const int length = std::snprintf(out, 40, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month,
+            t.day, t.hour, t.minute, t.second);
+        return out + length;
     }
 
-    QByteArray pointsCsv(const std::vector<ProfilePoint>& points)
+    QByteArray localTimeText(double serial)
     {
-        QByteArray csv("distance_m,altitude_m,local_time\n");
+        char buffer[40];
+        return QByteArray(buffer, putLocalTime(buffer, serial) - buffer);
+    }
+
+    // %.9g of a float: nine digits carry it exactly; at most 15 characters ("-1.23456789e+38").
+    char* putG9(char* out, float value)
+    {
+        return std::to_chars(
+            out, out + 16, static_cast<double>(value), std::chars_format::general, 9)
+            .ptr;
+    }
+
+    // The widest points line: two values of 15 characters, a date and time of at most 26 (a
+    // year of up to eleven characters) and the room snprintf wants for its terminating zero.
+    constexpr qsizetype MAX_POINTS_LINE_BYTES = 80;
+
+    // Written through a bounded buffer: the file is never held whole in memory.
+    bool writePointsCsv(const std::vector<ProfilePoint>& points, QIODevice& device)
+    {
+        ChunkWriter out(device);
+        static constexpr char HEADER[] = "distance_m,altitude_m,local_time\n";
+        char* p = out.room(MAX_POINTS_LINE_BYTES);
+        if (!p)
+            return false;
+        out.advance(std::copy(HEADER, HEADER + sizeof HEADER - 1, p));
         for (const ProfilePoint& point : points) {
-            csv += g9(point.Distance);
-            csv += ',';
-            csv += g9(point.Altitude);
-            csv += ',';
-            csv += localTimeText(point.Time);
-            csv += '\n';
+            p = out.room(MAX_POINTS_LINE_BYTES);
+            if (!p)
+                return false;
+            p = putG9(p, point.Distance);
+            *p++ = ',';
+            p = putG9(p, point.Altitude);
+            *p++ = ',';
+            p = putLocalTime(p, point.Time);
+            *p++ = '\n';
+            out.advance(p);
         }
-        return csv;
+        return out.flush();
     }
 
     struct RunFigures {
@@ -415,14 +445,12 @@ CliOutcome runCli(const CliOptions& options)
             options.pngPath, [&chart](QIODevice& device) { return writePng(chart, device); });
     }
     if (!error && !options.textPath.isEmpty()) {
-        const QByteArray text = profileText(profile.points);
-        error = save.write(
-            options.textPath, [&text](QIODevice& device) { return writeAll(device, text); });
+        error = save.write(options.textPath,
+            [&profile](QIODevice& device) { return writeProfileText(profile.points, device); });
     }
     if (!error && !options.pointsPath.isEmpty()) {
-        const QByteArray csv = pointsCsv(profile.points);
-        error = save.write(
-            options.pointsPath, [&csv](QIODevice& device) { return writeAll(device, csv); });
+        error = save.write(options.pointsPath,
+            [&profile](QIODevice& device) { return writePointsCsv(profile.points, device); });
     }
     if (!error)
         error = save.commit();

@@ -1,4 +1,6 @@
 // ridgel-cli: the batch command, the window's open, create and save commands without a window.
+#include "cli/BatchPlan.h"
+#include "cli/BatchRun.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "track/FileName.h"
@@ -29,6 +31,27 @@ void writeLineTo(std::FILE* stream, const QString& text)
     writeTo(stream, ridgel::displayFileName(text).toUtf8() + '\n');
 }
 
+int usageFailure(const QString& message)
+{
+    writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + message);
+    writeLineTo(stderr, ridgel::cliUsageLine());
+    writeLineTo(stderr, QStringLiteral("Try 'ridgel-cli --help' for more."));
+    return static_cast<int>(ridgel::CliExit::Usage);
+}
+
+// Without XDG_RUNTIME_DIR (a root shell, a service) Qt warns once that it uses a folder of
+// its own instead; the command needs no runtime folder, so the notice is no news to the
+// user. Every other message of the toolkit still reaches standard error.
+QtMessageHandler toolkitHandler = nullptr;
+
+void filterToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg
+        && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    toolkitHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,12 +70,8 @@ int main(int argc, char** argv)
 
     const CliParseResult parsed
         = parseCliOptions(arguments, zoneIndexForStandardBias(systemStandardBiasMinutes()));
-    if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + error->message);
-        writeLineTo(stderr, cliUsageLine());
-        writeLineTo(stderr, QStringLiteral("Try 'ridgel-cli --help' for more."));
-        return static_cast<int>(CliExit::Usage);
-    }
+    if (const auto* error = std::get_if<UsageError>(&parsed))
+        return usageFailure(error->message);
     const CliOptions& options = std::get<CliOptions>(parsed);
     switch (options.action) {
     case CliAction::ShowHelp:
@@ -65,6 +84,12 @@ int main(int argc, char** argv)
         break;
     }
 
+    // Folders are listed and every output name is settled before anything runs.
+    const BatchPlanResult planned = planBatch(options);
+    if (const auto* error = std::get_if<UsageError>(&planned))
+        return usageFailure(error->message);
+    const BatchPlan& plan = std::get<BatchPlan>(planned);
+
     // Only the chart's labels need a GUI application (for fonts); the rest starts without one.
     // It sees the program name alone, so no argument of ours is taken for a Qt option.
     int appArgc = 1;
@@ -73,12 +98,16 @@ int main(int argc, char** argv)
     if (!options.pngPath.isEmpty()) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        toolkitHandler = qInstallMessageHandler(filterToolkitMessages);
         app.emplace(appArgc, appArgv);
     }
 
+    if (plan.several)
+        return runBatch(plan, options);
+
     CliOutcome outcome;
     try {
-        outcome = runCli(options);
+        outcome = runCli(plan.runs.front());
     } catch (const std::bad_alloc&) {
         // Every output is still a temporary file at this point, and is gone by now.
         outcome = CliOutcome {};

@@ -1,8 +1,12 @@
-// The profile as comma-separated text, built straight into one byte array.
+// The profile as comma-separated text, written line by line through a bounded buffer.
 #include "export/TextExport.h"
 
+#include "export/ChunkWriter.h"
 #include "track/SerialDateTime.h"
 
+#include <QBuffer>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +19,6 @@ namespace {
 // The widest line: two 11-character integers, a year of up to 11 characters with its
 // sign, the rest of the date and time, the separators and CR LF stay well below this.
 constexpr int MAX_LINE_BYTES = 64;
-// A typical line ("1234,567,2013/09/04 08:05:09\r\n"), for the first reservation only.
-constexpr qsizetype TYPICAL_LINE_BYTES = 30;
 
 // Floor of the exact float, as a signed 32-bit integer. A damaged log can leave NaN, an
 // infinity or a value far beyond 2^31 in a point, and converting such a float to int is
@@ -70,10 +72,9 @@ int formatDate(char* out, const CalendarTime& time)
 
 } // namespace
 
-QByteArray profileText(std::span<const ProfilePoint> points)
+bool writeProfileText(std::span<const ProfilePoint> points, QIODevice& device, qsizetype bufferBytes)
 {
-    QByteArray text;
-    text.reserve(static_cast<qsizetype>(points.size()) * TYPICAL_LINE_BYTES);
+    ChunkWriter out(device, std::max<qsizetype>(bufferBytes, MAX_LINE_BYTES));
 
     // Consecutive points mostly share their day, so the date text is made once per day.
     char dateText[32];
@@ -82,7 +83,6 @@ QByteArray profileText(std::span<const ProfilePoint> points)
     int cachedMonth = 0;
     int cachedDay = 0;
 
-    char line[MAX_LINE_BYTES];
     std::int32_t previousDistance = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ProfilePoint& point = points[i];
@@ -102,7 +102,10 @@ QByteArray profileText(std::span<const ProfilePoint> points)
             cachedDay = time.day;
         }
 
-        char* p = line;
+        // The line goes straight into the buffer: no copy per line.
+        char* p = out.room(MAX_LINE_BYTES);
+        if (!p)
+            return false;
         p = putInt(p, distance);
         *p++ = ',';
         p = putInt(p, floorToInt32(point.Altitude));
@@ -120,8 +123,17 @@ QByteArray profileText(std::span<const ProfilePoint> points)
         }
         *p++ = '\r';
         *p++ = '\n';
-        text.append(line, static_cast<qsizetype>(p - line));
+        out.advance(p);
     }
+    return out.flush();
+}
+
+QByteArray profileText(std::span<const ProfilePoint> points)
+{
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    writeProfileText(points, buffer);
     return text;
 }
 

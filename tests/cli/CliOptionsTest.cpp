@@ -76,6 +76,25 @@ namespace {
         EXPECT_TRUE(both.printsJson());
     }
 
+    TEST(CliOptionsTest, SeveralTracksKeepTheirOrder)
+    {
+        const CliOptions options = parsed({ QStringLiteral("b.trl"), QStringLiteral("--jobs"),
+            QStringLiteral("3"), QStringLiteral("logs"), QStringLiteral("a.trl"),
+            QStringLiteral("--quiet"), QStringLiteral("--recursive") });
+        EXPECT_EQ(options.trackPaths,
+            QStringList(
+                { QStringLiteral("b.trl"), QStringLiteral("logs"), QStringLiteral("a.trl") }));
+        EXPECT_EQ(options.trackPath, QStringLiteral("b.trl"));
+        EXPECT_EQ(options.jobs, 3);
+        EXPECT_TRUE(options.quiet);
+        EXPECT_TRUE(options.recursive);
+        // Unset: one job per core, a bar on a terminal, the folders' own files only.
+        const CliOptions defaults = parsed({ QStringLiteral("t.trl") });
+        EXPECT_EQ(defaults.jobs, 0);
+        EXPECT_FALSE(defaults.quiet);
+        EXPECT_FALSE(defaults.recursive);
+    }
+
     TEST(CliOptionsTest, HelpAndVersionWinOverMissingArguments)
     {
         EXPECT_EQ(parsed({ QStringLiteral("--help") }).action, CliAction::ShowHelp);
@@ -135,8 +154,7 @@ namespace {
         testing::Values(UsageCase { "UnknownOption", { QStringLiteral("--colour"), T },
                             "Unknown option 'colour'" },
             UsageCase { "NoTrack", {}, "no track file given" },
-            UsageCase {
-                "TwoTracks", { T, QStringLiteral("u.trl") }, "one track file only, not 'u.trl'" },
+            UsageCase { "EmptySecondTrack", { T, QString() }, "the track file name is empty" },
             UsageCase {
                 "MissingValue", { T, QStringLiteral("--png") }, "Missing value after '--png'" },
             UsageCase { "RepeatedOption",

@@ -242,7 +242,7 @@ namespace {
         ASSERT_TRUE(writeFile(out, OLD_CONTENT));
         const CliRun result = runLimited({ QStringLiteral("--zone"), QStringLiteral("+9:00"),
                                              QStringLiteral("--text"), out, track },
-            RLIMIT_AS, 120u << 20);
+            RLIMIT_AS, 90u << 20);
         EXPECT_EQ(result.exitCode, 1) << result.standardError.toStdString();
         EXPECT_TRUE(result.errorText().contains(
             QStringLiteral("メモリが足りないため、処理を中止しました。")))
