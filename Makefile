@@ -12,13 +12,13 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 
 # Debian packages the build and the tests need; qt6-translations-l10n gives Qt's own dialogs
-# and menus their Japanese texts.
-PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libgtest-dev \
-            fonts-noto-cjk qt6-translations-l10n
+# and menus their Japanese texts, expat reads the XML logs.
+PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libexpat1-dev \
+            libgtest-dev fonts-noto-cjk qt6-translations-l10n
 # The package build (dpkg-shlibdeps finds the library dependencies) and the install check.
 PACKAGE_PACKAGES := dpkg-dev file
 CHECK_INSTALL_PACKAGES := desktop-file-utils appstream man-db groff-base
-BENCH_PACKAGES := libbenchmark-dev hyperfine time
+BENCH_PACKAGES := libbenchmark-dev hyperfine time gpsbabel
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -79,6 +79,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/ridgel_bench
 	bench/compare.sh build-bench
+	bench/gpx_compare.sh build-bench
 	bench/batch.sh build-bench
 
 FUZZ_SECONDS ?= 60

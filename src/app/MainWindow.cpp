@@ -76,6 +76,20 @@ QString versionText()
                           "Copyright (C) 2026/12 the Ridgel developers");
 }
 
+// The trl type first, as it always was, then every log Ridgel reads, each format, all files.
+QString openDialogFilter()
+{
+    return QStringLiteral("trlファイル (*.trl);;"
+                          "GPSログ (*.trl *.gpx *.gpx.gz *.tcx *.tcx.gz *.fit *.fit.gz *.nmea "
+                          "*.nmea.gz *.nma *.nma.gz *.igc *.igc.gz);;"
+                          "GPXファイル (*.gpx *.gpx.gz);;"
+                          "TCXファイル (*.tcx *.tcx.gz);;"
+                          "FITファイル (*.fit *.fit.gz);;"
+                          "NMEAファイル (*.nmea *.nmea.gz *.nma *.nma.gz);;"
+                          "IGCファイル (*.igc *.igc.gz);;"
+                          "すべてのファイル (*)");
+}
+
 } // namespace
 
 TfrmRidgel::TfrmRidgel(Prompter& prompter, QWidget* parent)
@@ -90,7 +104,7 @@ TfrmRidgel::TfrmRidgel(Prompter& prompter, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    dlgOpen.filter = QStringLiteral("trlファイル (*.trl)");
+    dlgOpen.filter = openDialogFilter();
     dlgSavePicture.filter = QStringLiteral("Portable Network Graphics (*.png)");
     dlgSavePicture.defaultSuffix = QStringLiteral("png");
     dlgSaveText.filter = QStringLiteral("テキストファイル (*.txt *.csv)");
@@ -442,6 +456,12 @@ void TfrmRidgel::openChosenFile(const QString& path)
         showTrackPath();
         m_prompter.showError(this, opened.message);
         return;
+    case OpenStatus::Unreadable:
+        // As after a file that cannot be opened, but the reason is the content: a plain box.
+        RecordSize = 0;
+        showTrackPath();
+        m_prompter.showMessage(this, opened.message);
+        return;
     case OpenStatus::Abandoned:
         TrackFileName.clear();
         RecordSize = 0;
@@ -463,6 +483,9 @@ void TfrmRidgel::openChosenFile(const QString& path)
     dtpTimeS->setToolTip(pickerHint());
     dtpTimeE->setToolTip(pickerHint());
     showTrackPath();
+    // A log read in part (a FIT file cut short or failing its CRC) says so once it is open.
+    for (const QString& warning : opened.warnings)
+        m_prompter.showMessage(this, warning);
 }
 
 int TfrmRidgel::askRecordSize(RecordSizeGuess guess)
@@ -548,6 +571,7 @@ std::optional<TfrmRidgel::Notice> TfrmRidgel::buildAndDraw(std::int32_t zoneOffs
         return Notice { Notice::Box::Error, built.message };
     case BuildStatus::TooFewRecords:
     case BuildStatus::NoPoints:
+    case BuildStatus::Unreadable:
         return Notice { Notice::Box::Message, built.message };
     case BuildStatus::Built:
         break;

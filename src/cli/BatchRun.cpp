@@ -117,7 +117,9 @@ int runBatch(const BatchPlan& plan, const CliOptions& options)
                 outcome = runCli(plan.runs[i]);
             } catch (const std::bad_alloc&) {
                 // Its outputs are still temporary files, gone by now; the others go on.
-                outcome = CliOutcome { CliExit::Refused, QByteArray(), outOfMemoryMessage() };
+                outcome = CliOutcome {};
+                outcome.exit = CliExit::Refused;
+                outcome.error = outOfMemoryMessage();
             }
             const std::lock_guard lock(board.mutex);
             board.outcomes[i] = std::move(outcome);

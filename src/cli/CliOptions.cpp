@@ -289,21 +289,25 @@ CliParseResult parseCliOptions(const QStringList& arguments, int systemZoneIndex
 
 QString cliUsageLine()
 {
-    return QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK.trl\n"
+    return QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK\n"
                           "       ridgel-cli [OPTIONS] TRACK... (logs and folders of logs)");
 }
 
 QString cliHelpText()
 {
     return cliUsageLine() + QStringLiteral(R"(
-Draws the altitude profile of a trl track log, as the window's create command does,
+Draws the altitude profile of a track log, as the window's create command does,
 and saves the chart, the profile text or the profile points. Given several logs or a
 folder, does the same for every log (the *.trl files in a folder), several at once.
+
+TRACK is a trl, GPX, TCX, FIT, NMEA or IGC log, any of them may be gzip-compressed;
+the format is recognised by the content.
 
 Options:
   --zone TEXT            zone entry as the list writes it: "+9:00", "+5:45", "-3:30",
                          "0" (default: the entry for this system's standard time zone)
-  --record-size 16|20    take this record size instead of recognising it
+  --record-size 16|20    take this record size instead of recognising it (trl logs
+                         only; a usage error for any other format)
   --start "YYYY/MM/DD HH:MM:SS"
                          local start of the time window (default: the first fix)
   --end "YYYY/MM/DD HH:MM:SS"

@@ -14,6 +14,7 @@
 #include "track/SerialDateTime.h"
 #include "track/TimeZones.h"
 #include "track/TrackFile.h"
+#include "track/LogFormat.h"
 #include "track/TrackOpen.h"
 
 #include <QImage>
@@ -81,6 +82,7 @@ namespace {
             return OpenedLog { opened.recordSize, opened.summary };
         case OpenStatus::NotFound:
         case OpenStatus::OpenFailed:
+        case OpenStatus::Unreadable:
             return Refusal { opened.message };
         case OpenStatus::Abandoned:
             break;
@@ -167,12 +169,36 @@ namespace {
     }
 
     struct RunFigures {
-        int recordSize = 0;
+        int recordSize = 0; // 0 for a log that is not trl
         TrackSummary summary;
         std::uint32_t windowStart = 0;
         std::uint32_t windowEnd = 0;
+        LogFormat format = LogFormat::Trl;
+        std::int64_t skippedPoints = 0;
+        QStringList warnings;
         double ascentThresholdM = DEFAULT_ASCENT_THRESHOLD_M;
     };
+
+    // A JSON string: quotes, backslashes and control characters escaped.
+    QByteArray jsonString(const QString& text)
+    {
+        QByteArray out("\"");
+        for (const char c : text.toUtf8()) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (b < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", b);
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+        return out;
+    }
 
     QByteArray quoted(const QByteArray& text) { return '"' + text + '"'; }
 
@@ -191,9 +217,18 @@ namespace {
 
     QByteArray jsonSummary(const RunFigures& run, const Profile& profile, const ChartLayout& layout)
     {
+        QByteArray warnings("[");
+        for (const QString& warning : run.warnings) {
+            if (warnings.size() > 1)
+                warnings += ", ";
+            warnings += jsonString(warning);
+        }
+        warnings += ']';
         const ProfileTotals totals = computeTotals(profile.points, run.ascentThresholdM);
-        const std::vector<std::pair<const char*, QByteArray>> fields {
-            { "record_size", QByteArray::number(run.recordSize) },
+        std::vector<std::pair<const char*, QByteArray>> fields {
+            // Only a trl log has a record size.
+            { "record_size",
+                run.format == LogFormat::Trl ? QByteArray::number(run.recordSize) : "null" },
             { "record_count", QByteArray::number(run.summary.recordCount) },
             { "first_time_utc", QByteArray::number(run.summary.firstTime) },
             { "last_time_utc", QByteArray::number(run.summary.lastTime) },
@@ -224,7 +259,11 @@ namespace {
             { "lowest_at_local", quoted(localTimeText(totals.lowestAtTime)) },
             { "highest_at_m", g9(totals.highestAtM) },
             { "highest_at_local", quoted(localTimeText(totals.highestAtTime)) },
+            { "format", jsonString(formatName(run.format)) },
+            { "skipped_points", QByteArray::number(static_cast<qlonglong>(run.skippedPoints)) },
         };
+        if (!run.warnings.isEmpty())
+            fields.emplace_back("warnings", warnings);
         QByteArray json("{\n");
         for (std::size_t i = 0; i < fields.size(); ++i) {
             json += "  \"";
@@ -239,51 +278,154 @@ namespace {
 
     CliOutcome refused(const QString& message)
     {
-        return CliOutcome { CliExit::Refused, QByteArray(), message };
+        CliOutcome outcome;
+        outcome.exit = CliExit::Refused;
+        outcome.error = message;
+        return outcome;
+    }
+
+} // namespace
+
+namespace {
+
+    // The open and create commands' results that the outputs and the summary need.
+    struct Prepared {
+        RunFigures run;
+        Profile profile;
+    };
+
+    // The window's way for a trl log: the open command, then the create command.
+    std::variant<Prepared, Refusal> prepareTrl(const CliOptions& options)
+    {
+        // The open command.
+        const std::variant<OpenedLog, Refusal> opened = openLog(options);
+        if (const auto* refusal = std::get_if<Refusal>(&opened))
+            return *refusal;
+        const OpenedLog& log = std::get<OpenedLog>(opened);
+        if (log.summary.hasFewRecords())
+            return Refusal { fewRecordsMessage() };
+
+        // The create command: pickers and fields, then the profile.
+        const std::int32_t zoneOffset = ZoneOffsetSeconds(options.zoneIndex);
+        RunFigures run;
+        run.recordSize = log.recordSize;
+        run.summary = log.summary;
+        run.ascentThresholdM = options.ascentThresholdM;
+        run.windowStart = windowLimit(
+            options.startLocal.value_or(localSeconds(log.summary.firstTime, zoneOffset)),
+            zoneOffset);
+        run.windowEnd = windowLimit(
+            options.endLocal.value_or(localSeconds(log.summary.lastTime, zoneOffset)), zoneOffset);
+
+        std::int32_t mean = 0;
+        if (options.mean) {
+            mean = *options.mean;
+        } else {
+            const std::variant<std::int32_t, Refusal> proposed
+                = proposedMeanAsRead(log.summary.proposedMean);
+            if (const auto* refusal = std::get_if<Refusal>(&proposed))
+                return *refusal;
+            mean = std::get<std::int32_t>(proposed);
+        }
+
+        ProfileSettings settings;
+        settings.windowStart = run.windowStart;
+        settings.windowEnd = run.windowEnd;
+        // Both limits keep the field's value well inside 16 bits.
+        settings.averagingLimit = static_cast<std::int16_t>(mean + 1);
+        settings.zoneOffsetSeconds = zoneOffset;
+
+        BuildResult built = buildProfile(options.trackPath, log.recordSize, settings);
+        if (built.status != BuildStatus::Built)
+            return Refusal { built.message };
+        return Prepared { run, std::move(built.profile) };
+    }
+
+    // Any other log: the open and create commands in one pass over the file, with the same
+    // windows, proposal and refusals as the window would give.
+    std::variant<Prepared, Refusal> prepareOtherLog(const CliOptions& options, LogKind kind)
+    {
+        const std::int32_t zoneOffset = ZoneOffsetSeconds(options.zoneIndex);
+        OnePassRequest request;
+        if (options.startLocal)
+            request.windowStart = windowLimit(*options.startLocal, zoneOffset);
+        if (options.endLocal)
+            request.windowEnd = windowLimit(*options.endLocal, zoneOffset);
+        request.zoneOffsetSeconds = zoneOffset;
+        QString meanRefusal;
+        request.averagingLimit
+            = [&options, &meanRefusal](std::int32_t proposedMean) -> std::optional<std::int16_t> {
+            std::int32_t mean = 0;
+            if (options.mean) {
+                mean = *options.mean;
+            } else {
+                const std::variant<std::int32_t, Refusal> proposed = proposedMeanAsRead(proposedMean);
+                if (const auto* refusal = std::get_if<Refusal>(&proposed)) {
+                    meanRefusal = refusal->message;
+                    return std::nullopt;
+                }
+                mean = std::get<std::int32_t>(proposed);
+            }
+            return static_cast<std::int16_t>(mean + 1);
+        };
+
+        OnePassResult built = buildProfileInOnePass(options.trackPath, kind, request);
+        switch (built.status) {
+        case OnePassStatus::Built:
+            break;
+        case OnePassStatus::MeanRefused:
+            return Refusal { meanRefusal };
+        case OnePassStatus::OpenFailed:
+        case OnePassStatus::Unreadable:
+        case OnePassStatus::TooFewRecords:
+        case OnePassStatus::NoPoints:
+            return Refusal { built.message };
+        }
+        RunFigures run;
+        run.ascentThresholdM = options.ascentThresholdM;
+        run.summary = built.summary;
+        run.windowStart = built.settings.windowStart;
+        run.windowEnd = built.settings.windowEnd;
+        run.format = kind.format;
+        run.skippedPoints = built.skippedPoints;
+        run.warnings = built.warnings;
+        return Prepared { run, std::move(built.profile) };
+    }
+
+    // Whether the track exists and opens, and which format its content is.
+    std::variant<LogKind, Refusal> recogniseTrack(const QString& path)
+    {
+        if (!fileExists(path))
+            return Refusal { notFoundMessage(path) };
+        TrackFile file;
+        if (!file.open(path))
+            return Refusal { openErrorMessage(path, file.errorString()) };
+        return recogniseLog(file, path);
     }
 
 } // namespace
 
 CliOutcome runCli(const CliOptions& options)
 {
-    // The open command.
-    const std::variant<OpenedLog, Refusal> opened = openLog(options);
-    if (const auto* refusal = std::get_if<Refusal>(&opened))
+    const std::variant<LogKind, Refusal> recognised = recogniseTrack(options.trackPath);
+    if (const auto* refusal = std::get_if<Refusal>(&recognised))
         return refused(refusal->message);
-    const OpenedLog& log = std::get<OpenedLog>(opened);
-    if (log.summary.hasFewRecords())
-        return refused(fewRecordsMessage());
-
-    // The create command: pickers and fields, then the profile.
-    const std::int32_t zoneOffset = ZoneOffsetSeconds(options.zoneIndex);
-    RunFigures run { log.recordSize, log.summary, 0, 0, options.ascentThresholdM };
-    run.windowStart = windowLimit(
-        options.startLocal.value_or(localSeconds(log.summary.firstTime, zoneOffset)), zoneOffset);
-    run.windowEnd = windowLimit(
-        options.endLocal.value_or(localSeconds(log.summary.lastTime, zoneOffset)), zoneOffset);
-
-    std::int32_t mean = 0;
-    if (options.mean) {
-        mean = *options.mean;
-    } else {
-        const std::variant<std::int32_t, Refusal> proposed
-            = proposedMeanAsRead(log.summary.proposedMean);
-        if (const auto* refusal = std::get_if<Refusal>(&proposed))
-            return refused(refusal->message);
-        mean = std::get<std::int32_t>(proposed);
+    const LogKind kind = std::get<LogKind>(recognised);
+    const bool isTrl = kind.format == LogFormat::Trl && !kind.gzip;
+    if (!isTrl && options.recordSize) {
+        CliOutcome usage;
+        usage.exit = CliExit::Usage;
+        usage.error = QStringLiteral("--record-size applies to trl logs only; %1 is a %2 log")
+                          .arg(options.trackPath, formatName(kind.format));
+        return usage;
     }
 
-    ProfileSettings settings;
-    settings.windowStart = run.windowStart;
-    settings.windowEnd = run.windowEnd;
-    // Both limits keep the field's value well inside 16 bits.
-    settings.averagingLimit = static_cast<std::int16_t>(mean + 1);
-    settings.zoneOffsetSeconds = zoneOffset;
-
-    const BuildResult built = buildProfile(options.trackPath, log.recordSize, settings);
-    if (built.status != BuildStatus::Built)
-        return refused(built.message);
-    const Profile& profile = built.profile;
+    std::variant<Prepared, Refusal> prepared
+        = isTrl ? prepareTrl(options) : prepareOtherLog(options, kind);
+    if (const auto* refusal = std::get_if<Refusal>(&prepared))
+        return refused(refusal->message);
+    const RunFigures& run = std::get<Prepared>(prepared).run;
+    const Profile& profile = std::get<Prepared>(prepared).profile;
 
     const std::optional<ChartLayout> layout = layoutChart(ChartInput {
         profile.points, profile.minAltitude, profile.maxAltitude, options.exaggeration });
@@ -316,6 +458,7 @@ CliOutcome runCli(const CliOptions& options)
         return refused(error->detailedMessage());
 
     CliOutcome outcome;
+    outcome.warnings = run.warnings;
     if (options.printsJson())
         outcome.standardOutput = jsonSummary(run, profile, *layout);
     return outcome;

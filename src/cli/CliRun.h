@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ridgel {
 
@@ -13,7 +14,8 @@ enum class CliExit { Done = 0, Refused = 1, Usage = 2 };
 struct CliOutcome {
     CliExit exit = CliExit::Done;
     QByteArray standardOutput; // the JSON summary, when asked for
-    QString error; // the reason of a refusal, for standard error
+    QString error; // the reason of a refusal or the usage error, for standard error
+    QStringList warnings; // problems with the log that did not stop the run
 };
 
 // Checks everything that can refuse the file or its data before the first output is saved.

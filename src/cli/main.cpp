@@ -110,11 +110,20 @@ int main(int argc, char** argv)
         outcome = runCli(plan.runs.front());
     } catch (const std::bad_alloc&) {
         // Every output is still a temporary file at this point, and is gone by now.
-        outcome = CliOutcome { CliExit::Refused, QByteArray(), outOfMemoryMessage() };
+        outcome = CliOutcome {};
+        outcome.exit = CliExit::Refused;
+        outcome.error = outOfMemoryMessage();
     }
+    for (const QString& warning : outcome.warnings)
+        writeLineTo(stderr, QStringLiteral("ridgel-cli: %1: %2").arg(options.trackPath, warning));
     if (!outcome.standardOutput.isEmpty())
         writeTo(stdout, outcome.standardOutput);
     if (!outcome.error.isEmpty())
         writeLineTo(stderr, QStringLiteral("ridgel-cli: ") + outcome.error);
+    // A usage error found only once the log's format is known (--record-size on a GPX).
+    if (outcome.exit == CliExit::Usage) {
+        writeLineTo(stderr, cliUsageLine());
+        writeLineTo(stderr, QStringLiteral("Try 'ridgel-cli --help' for more."));
+    }
     return static_cast<int>(outcome.exit);
 }

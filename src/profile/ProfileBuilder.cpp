@@ -7,7 +7,9 @@
 #include "track/TrackOpen.h"
 #include "track/TrlFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ridgel {
 
@@ -40,31 +42,42 @@ bool ProfileScanner::feed(std::span<const unsigned char> records)
     const std::size_t count = records.size() / recordSize;
     const unsigned char* record = records.data();
     for (std::size_t n = 0; n < count; ++n, record += recordSize, ++m_index) {
-        const std::uint32_t time = readU32LE(record + TIME_OFFSET);
-        // Below the window is skipped wherever it comes, also after fixes inside it: a log
-        // whose clock falls back is read on, not cut off.
-        if (time < m_settings.windowStart) {
-            ++m_skipped;
-            continue;
-        }
-        if (time > m_settings.windowEnd) {
-            m_stopped = true;
+        if (!take(decodeTrlRecord(record)))
             return false;
-        }
-
-        Fix& latest = m_recent[m_index % 3];
-        latest.time = time;
-        latest.latitude = readF32LE(record + LATITUDE_OFFSET);
-        latest.longitude = readF32LE(record + LONGITUDE_OFFSET);
-        latest.altitude = readF32LE(record + ALTITUDE_OFFSET);
-
-        // The slots are chosen by record index, not by the count of fixes inside the window:
-        // after skipped records in between, a slot may still hold an older fix or the zeros
-        // it started with.
-        if (m_index - m_skipped < 2)
-            continue;
-        addCandidate(m_recent[(m_index - 2) % 3], m_recent[(m_index - 1) % 3], latest);
     }
+    return true;
+}
+
+bool ProfileScanner::feedFix(const Fix& fix)
+{
+    if (m_stopped || !take(fix))
+        return false;
+    ++m_index;
+    return true;
+}
+
+// Inlined into both loops above: the trl scan keeps its speed.
+inline bool ProfileScanner::take(const Fix& fix)
+{
+    // Below the window is skipped wherever it comes, also after fixes inside it: a log
+    // whose clock falls back is read on, not cut off.
+    if (fix.time < m_settings.windowStart) {
+        ++m_skipped;
+        return true;
+    }
+    if (fix.time > m_settings.windowEnd) {
+        m_stopped = true;
+        return false;
+    }
+
+    Fix& latest = m_recent[m_index % 3];
+    latest = fix;
+
+    // The slots are chosen by fix index, not by the count of fixes inside the window:
+    // after skipped fixes in between, a slot may still hold an older fix or the zeros it
+    // started with.
+    if (m_index - m_skipped >= 2)
+        addCandidate(m_recent[(m_index - 2) % 3], m_recent[(m_index - 1) % 3], latest);
     return true;
 }
 
@@ -144,6 +157,51 @@ void ProfileScanner::addCandidate(const Fix& earlier, const Fix& middle, const F
     m_lastCosLat = cosLatitude;
 }
 
+namespace {
+
+    // Any log but trl: streamed into the scanner, the read ending once the scan has stopped
+    // and the count of fixes is known to be above the limit.
+    BuildResult buildFromLog(TrackFile& file, LogKind kind, const ProfileSettings& settings)
+    {
+        BuildResult result;
+        result.format = kind.format;
+        ProfileScanner scanner(0, settings);
+        std::int64_t seen = 0;
+        const LogRead read = readLog(file, kind, [&scanner, &seen](const Fix& fix) {
+            scanner.feedFix(fix);
+            ++seen;
+            return !scanner.isStopped() || seen <= FEW_RECORDS_LIMIT;
+        });
+        file.close();
+        result.warnings = read.warnings;
+        result.skippedPoints = read.skippedPoints;
+        if (!read.ok) {
+            result.status = BuildStatus::Unreadable;
+            result.message = read.message;
+            return result;
+        }
+        if (read.fixCount == 0) {
+            result.status = BuildStatus::Unreadable;
+            result.message = noUsableFixMessage();
+            return result;
+        }
+        if (read.fixCount <= FEW_RECORDS_LIMIT) {
+            result.status = BuildStatus::TooFewRecords;
+            result.message = fewRecordsMessage();
+            return result;
+        }
+        if (scanner.profile().points.empty()) {
+            result.status = BuildStatus::NoPoints;
+            result.message = noPointsMessage();
+            return result;
+        }
+        result.status = BuildStatus::Built;
+        result.profile = scanner.takeProfile();
+        return result;
+    }
+
+} // namespace
+
 BuildResult buildProfile(const QString& path, int recordSize, const ProfileSettings& settings)
 {
     BuildResult result;
@@ -153,6 +211,10 @@ BuildResult buildProfile(const QString& path, int recordSize, const ProfileSetti
         result.message = openErrorMessage(path, file.errorString());
         return result;
     }
+    // The file as it is now: a log replaced since the open command is read as what it is.
+    const LogKind kind = recogniseLog(file, path);
+    if (kind.format != LogFormat::Trl || kind.gzip)
+        return buildFromLog(file, kind, settings);
 
     // Without a recognised record size (an earlier open that failed leaves none) no record
     // can be told apart, so the file counts as holding none rather than dividing by zero.
@@ -182,6 +244,113 @@ BuildResult buildProfile(const QString& path, int recordSize, const ProfileSetti
     }
     result.status = BuildStatus::Built;
     result.profile = scanner.takeProfile();
+    return result;
+}
+
+OnePassResult buildProfileInOnePass(
+    const QString& path, LogKind kind, const OnePassRequest& request)
+{
+    OnePassResult result;
+    result.format = kind.format;
+    TrackFile file;
+    if (!file.open(path)) {
+        result.status = OnePassStatus::OpenFailed;
+        result.message = openErrorMessage(path, file.errorString());
+        return result;
+    }
+
+    // The scan starts at the third fix, when the proposal and the first time are known; the
+    // first fixes wait for it. Without a given end the window provisionally stays open and
+    // the scan is checked afterwards: it matches the scan up to the last fix's time unless
+    // a fix before the last one lay after it.
+    std::optional<ProfileScanner> scanner;
+    bool meanRefused = false;
+    Fix firstFixes[3] {};
+    std::int64_t count = 0;
+    std::uint32_t latestBeforeLast = 0; // the latest time of all fixes but the last
+    std::uint32_t previousTime = 0;
+    TrackSummary& summary = result.summary;
+    const LogRead read = readLog(file, kind, [&](const Fix& fix) {
+        if (count > 0)
+            latestBeforeLast = std::max(latestBeforeLast, previousTime);
+        previousTime = fix.time;
+        if (count == 0)
+            summary.firstTime = fix.time;
+        if (count == 2)
+            summary.thirdTime = fix.time;
+        summary.lastTime = fix.time;
+        ++count;
+        if (count < 3) {
+            firstFixes[count - 1] = fix;
+            return true;
+        }
+        if (count == 3 && !meanRefused) {
+            const auto difference = static_cast<std::int32_t>(fix.time - summary.firstTime);
+            const std::optional<std::int16_t> limit
+                = request.averagingLimit(std::min(difference, MAX_PROPOSED_MEAN));
+            if (!limit) {
+                meanRefused = true;
+                return true;
+            }
+            result.settings.windowStart = request.windowStart.value_or(summary.firstTime);
+            result.settings.windowEnd = request.windowEnd.value_or(0xFFFFFFFFu);
+            result.settings.averagingLimit = *limit;
+            result.settings.zoneOffsetSeconds = request.zoneOffsetSeconds;
+            scanner.emplace(0, result.settings);
+            scanner->feedFix(firstFixes[0]);
+            scanner->feedFix(firstFixes[1]);
+        }
+        if (scanner)
+            scanner->feedFix(fix);
+        return true;
+    });
+    file.close();
+
+    result.warnings = read.warnings;
+    result.skippedPoints = read.skippedPoints;
+    summary.recordCount = count;
+    if (count == 1 || count == 2)
+        summary.thirdTime = summary.lastTime;
+    summary.proposedMean = std::min(
+        static_cast<std::int32_t>(summary.thirdTime - summary.firstTime), MAX_PROPOSED_MEAN);
+    if (!read.ok || count == 0) {
+        result.status = OnePassStatus::Unreadable;
+        result.message = read.ok ? noUsableFixMessage() : read.message;
+        return result;
+    }
+    if (summary.hasFewRecords()) {
+        result.status = OnePassStatus::TooFewRecords;
+        result.message = fewRecordsMessage();
+        return result;
+    }
+    if (meanRefused) {
+        result.status = OnePassStatus::MeanRefused;
+        return result;
+    }
+
+    if (!request.windowEnd) {
+        result.settings.windowEnd = summary.lastTime;
+        if (latestBeforeLast > summary.lastTime) {
+            // A fix before the last lay after the window's end: scan again with the end known.
+            const BuildResult again = buildProfile(path, 0, result.settings);
+            if (again.status != BuildStatus::Built) {
+                result.status = again.status == BuildStatus::NoPoints ? OnePassStatus::NoPoints
+                                                                      : OnePassStatus::Unreadable;
+                result.message = again.message;
+                return result;
+            }
+            result.status = OnePassStatus::Built;
+            result.profile = again.profile;
+            return result;
+        }
+    }
+    if (scanner->profile().points.empty()) {
+        result.status = OnePassStatus::NoPoints;
+        result.message = noPointsMessage();
+        return result;
+    }
+    result.status = OnePassStatus::Built;
+    result.profile = scanner->takeProfile();
     return result;
 }
 

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "profile/ProfilePoint.h"
+#include "track/Fix.h"
+#include "track/LogFormat.h"
+#include "track/TrackOpen.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,6 +45,9 @@ public:
     // record at the end of the span are ignored). Returns false once a fix after the window
     // has been met: nothing after it is looked at, in this call or any later one.
     bool feed(std::span<const unsigned char> records);
+    // Feeds one fix of a log in any format, the next in file order; the same rules as a
+    // record. Returns false once a fix after the window has been met.
+    bool feedFix(const Fix& fix);
 
     bool isStopped() const { return m_stopped; }
     std::int64_t recordsSeen() const { return m_index; } // records looked at so far
@@ -49,12 +57,8 @@ public:
     Profile takeProfile() { return std::move(m_profile); }
 
 private:
-    struct Fix {
-        std::uint32_t time = 0;
-        float latitude = 0;
-        float longitude = 0;
-        float altitude = 0;
-    };
+    // One fix at index m_index; false when it lies after the window.
+    bool take(const Fix& fix);
     void addCandidate(const Fix& earlier, const Fix& middle, const Fix& later);
 
     int m_recordSize;
@@ -70,16 +74,50 @@ private:
     Profile m_profile;
 };
 
-enum class BuildStatus { Built, OpenFailed, TooFewRecords, NoPoints };
+// Unreadable: a log in another format that is malformed or has no usable fix.
+enum class BuildStatus { Built, OpenFailed, TooFewRecords, NoPoints, Unreadable };
 
 struct BuildResult {
     BuildStatus status = BuildStatus::NoPoints;
     QString message; // the text to show when status is not Built
     Profile profile;
+    LogFormat format = LogFormat::Trl;
+    QStringList warnings; // problems that did not stop the read
+    std::int64_t skippedPoints = 0; // points without time, position or altitude
 };
 
-// Opens the file, checks the record count and scans it once.
+// Opens the file, recognises its format by content and scans it once: a trl log by its
+// record count and records (recordSize 16 or 20; anything else counts as no record), any
+// other log through its reader, stopping once the scan has stopped and more than five
+// fixes have been seen.
 BuildResult buildProfile(const QString& path, int recordSize, const ProfileSettings& settings);
+
+// The batch command on a log that is not trl: its open and create commands in one pass
+// over the file. Unset window limits are the first and the last fix's times; the averaging
+// limit comes from the open command's proposal once the third fix is known (nothing
+// refuses the run, and the refusal wins over everything but the record-count check).
+struct OnePassRequest {
+    std::optional<std::uint32_t> windowStart;
+    std::optional<std::uint32_t> windowEnd;
+    std::function<std::optional<std::int16_t>(std::int32_t proposedMean)> averagingLimit;
+    std::int32_t zoneOffsetSeconds = 0;
+};
+
+enum class OnePassStatus { Built, OpenFailed, Unreadable, TooFewRecords, MeanRefused, NoPoints };
+
+struct OnePassResult {
+    OnePassStatus status = OnePassStatus::NoPoints;
+    QString message;
+    TrackSummary summary; // recordCount is the number of fixes
+    ProfileSettings settings; // as the scan used them
+    Profile profile;
+    LogFormat format = LogFormat::Trl;
+    QStringList warnings;
+    std::int64_t skippedPoints = 0;
+};
+
+OnePassResult buildProfileInOnePass(
+    const QString& path, LogKind kind, const OnePassRequest& request);
 
 // "作図範囲内のログデータが３件未満です。"
 QString noPointsMessage();

@@ -54,6 +54,36 @@ TrackSummary summariseTrack(TrackFile& file, int recordSize)
     return summary;
 }
 
+OpenedTrack summariseLog(TrackFile& file, LogKind kind)
+{
+    OpenedTrack result;
+    result.format = kind.format;
+    TrackSummary& summary = result.summary;
+    const LogRead read = readLog(file, kind, [&summary](const Fix& fix) {
+        if (summary.recordCount == 0)
+            summary.firstTime = fix.time;
+        if (summary.recordCount == 2)
+            summary.thirdTime = fix.time;
+        summary.lastTime = fix.time;
+        ++summary.recordCount;
+        return true;
+    });
+    result.warnings = read.warnings;
+    result.skippedPoints = read.skippedPoints;
+    if (!read.ok || summary.recordCount == 0) {
+        result.status = OpenStatus::Unreadable;
+        result.message = read.ok ? noUsableFixMessage() : read.message;
+        return result;
+    }
+    // As for a trl log: with fewer than three fixes the last stands in for the third.
+    if (summary.recordCount < 3)
+        summary.thirdTime = summary.lastTime;
+    const auto difference = static_cast<std::int32_t>(summary.thirdTime - summary.firstTime);
+    summary.proposedMean = std::min(difference, MAX_PROPOSED_MEAN);
+    result.status = OpenStatus::Opened;
+    return result;
+}
+
 OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask)
 {
     OpenedTrack result;
@@ -69,6 +99,10 @@ OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask)
         result.message = openErrorMessage(path, file.errorString());
         return result;
     }
+
+    const LogKind kind = recogniseLog(file, path);
+    if (kind.format != LogFormat::Trl || kind.gzip)
+        return summariseLog(file, kind);
 
     std::array<unsigned char, RECOGNITION_HEAD_BYTES> head {};
     const std::int64_t wanted = std::min<std::int64_t>(file.size(), RECOGNITION_HEAD_BYTES);

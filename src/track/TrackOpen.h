@@ -1,6 +1,7 @@
 // The open command's work on the file: recognition, the three time stamps, the proposals.
 #pragma once
 
+#include "track/LogFormat.h"
 #include "track/RecordSize.h"
 
 #include <QString>
@@ -30,20 +31,29 @@ struct TrackSummary {
 // Reads only the time stamps it needs, whatever the file's size.
 TrackSummary summariseTrack(TrackFile& file, int recordSize);
 
-enum class OpenStatus { Opened, NotFound, OpenFailed, Abandoned };
+
+// Unreadable: a log in another format that is malformed or holds no usable fix.
+enum class OpenStatus { Opened, NotFound, OpenFailed, Abandoned, Unreadable };
 
 struct OpenedTrack {
     OpenStatus status = OpenStatus::Abandoned;
-    int recordSize = 0; // 16 or 20 once opened, 0 otherwise
-    TrackSummary summary;
-    QString message; // the text to show for NotFound and OpenFailed
+    int recordSize = 0; // 16 or 20 once a trl log is opened, 0 otherwise
+    TrackSummary summary; // of the fixes, whatever the format
+    QString message; // the text to show for NotFound, OpenFailed and Unreadable
+    LogFormat format = LogFormat::Trl;
+    QStringList warnings; // problems that did not stop the read
+    std::int64_t skippedPoints = 0; // points without time, position or altitude
 };
 
 // Asked when the probes do not settle the size: returns 20, 16, or 0 to abandon the file.
 using RecordSizeQuestion = std::function<int(RecordSizeGuess)>;
 
-// `ask` is called only when the probes leave the size open; any answer but 16 or 20
-// abandons the file. The file is closed again before this returns.
+// Any other log: one streaming pass for the count and the first, third and last fix.
+OpenedTrack summariseLog(TrackFile& file, LogKind kind);
+
+// The format is recognised by content; only a trl log has a record size. `ask` is called
+// only when the probes leave the size open; any answer but 16 or 20 abandons the file. The
+// file is closed again before this returns.
 OpenedTrack openTrack(const QString& path, const RecordSizeQuestion& ask);
 
 // "メモリが足りないため、処理を中止しました。": a command that ran out of memory ends

@@ -12,6 +12,9 @@
 // record size it uses; the upper 16 bits of the first three time stamps tell (RecordSize.h).
 #pragma once
 
+#include "track/Endian.h"
+#include "track/Fix.h"
+
 #include <cstdint>
 
 namespace ridgel {
@@ -32,5 +35,12 @@ struct TrackRecord {
     float Longitude = 0;    // degrees
     float Altitude = 0;     // metres
 };
+
+// The fix a record holds, its fields read at their offsets.
+inline Fix decodeTrlRecord(const unsigned char* record)
+{
+    return Fix { readU32LE(record + TIME_OFFSET), readF32LE(record + LATITUDE_OFFSET),
+        readF32LE(record + LONGITUDE_OFFSET), readF32LE(record + ALTITUDE_OFFSET) };
+}
 
 } // namespace ridgel

@@ -37,7 +37,8 @@ TEST_F(OpenCommandTest, OffersTrlFilesAndChangesNothingWhenCancelled)
 
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].kind, Shown::Kind::OpenDialog);
-    EXPECT_EQ(prompter.shown[0].dialog.filter, QStringLiteral("trlファイル (*.trl)"));
+    // The trl type stays first and as it was; the other logs' types follow it.
+    EXPECT_TRUE(prompter.shown[0].dialog.filter.startsWith(QStringLiteral("trlファイル (*.trl);;")));
     EXPECT_TRUE(window.trackFileName().isEmpty());
     EXPECT_EQ(pathLabel()->text(), placeholder());
     EXPECT_EQ(fieldTexts(), before);

@@ -162,7 +162,7 @@ namespace {
             "plot_height", "metres_per_pixel", "proposed_exaggeration", "duration_s", "start_local",
             "end_local", "ascent_m", "descent_m", "ascent_threshold_m", "ascent_by_threshold",
             "average_speed_kmh", "lowest_at_m", "lowest_at_local", "highest_at_m",
-            "highest_at_local" };
+            "highest_at_local", "format", "skipped_points" };
         const QStringList present = json.keys();
         EXPECT_EQ(
             QSet<QString>(present.begin(), present.end()), QSet<QString>(keys.begin(), keys.end()));
@@ -424,7 +424,7 @@ namespace {
             QStringLiteral("--json"), sample });
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QJsonObject json = jsonOf(result);
-        EXPECT_EQ(json.size(), 29);
+        EXPECT_EQ(json.size(), 31); // with format and skipped_points
 
         const qint64 recordSize = integerOf(json, "record_size");
         EXPECT_TRUE(recordSize == 16 || recordSize == 20) << recordSize;

@@ -197,7 +197,7 @@ namespace {
         }
         if (c.exitCode == 2) {
             EXPECT_TRUE(result.errorText().contains(
-                QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK.trl")));
+                QStringLiteral("Usage: ridgel-cli [OPTIONS] TRACK")));
         }
         // A summary is printed only for a finished run.
         EXPECT_EQ(result.standardOutput.startsWith("{\n"), c.exitCode == 0);
@@ -243,7 +243,7 @@ namespace {
 
         const CliRun help = run({ QStringLiteral("--help") });
         EXPECT_EQ(help.exitCode, 0);
-        EXPECT_TRUE(help.standardOutput.startsWith("Usage: ridgel-cli [OPTIONS] TRACK.trl\n"));
+        EXPECT_TRUE(help.standardOutput.startsWith("Usage: ridgel-cli [OPTIONS] TRACK\n"));
         EXPECT_TRUE(help.standardOutput.contains("--record-size 16|20"));
         EXPECT_TRUE(help.standardError.isEmpty());
     }

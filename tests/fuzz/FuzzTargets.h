@@ -28,4 +28,14 @@ std::string checkChart(Input input);
 // layout checked byte for byte.
 std::string checkPngWriter(Input input);
 
+// The log readers (GPX, TCX, NMEA, IGC) and the gzip source: the first byte sets a chunk
+// size, the rest is the file; fed whole and in chunks they must agree bit for bit.
+std::string checkGpxReader(Input input);
+std::string checkTcxReader(Input input);
+std::string checkNmeaReader(Input input);
+std::string checkIgcReader(Input input);
+std::string checkGzipSource(Input input);
+// The FIT reader fed whole, in chunks of a size from the first byte and byte by byte.
+std::string checkFitReader(Input input);
+
 } // namespace ridgel::fuzz

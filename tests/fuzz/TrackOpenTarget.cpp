@@ -3,6 +3,7 @@
 
 #include "profile/ProfileBuilder.h"
 #include "track/Endian.h"
+#include "track/LogFormat.h"
 #include "track/RecordSize.h"
 #include "track/TrackFile.h"
 #include "track/TrackOpen.h"
@@ -157,6 +158,23 @@ std::string checkBuildFromFile(Input input, const QString& path, int recordSize,
 std::string checkTrackOpen(Input input)
 {
     static const ScratchFile scratch;
+
+    if (!scratch.write(input))
+        return "cannot write the scratch file " + scratch.path().toStdString();
+    // Bytes that another log format claims are opened as that format: only crashes count.
+    {
+        TrackFile probe;
+        if (!probe.open(scratch.path()))
+            return "cannot open the scratch file: " + probe.errorString().toStdString();
+        const LogKind kind = recogniseLog(probe, scratch.path());
+        if (kind.format != LogFormat::Trl || kind.gzip) {
+            probe.close();
+            const OpenedTrack opened = openTrack(scratch.path(), {});
+            if (opened.status != OpenStatus::Opened && opened.status != OpenStatus::Unreadable)
+                return "a " + formatName(kind.format).toStdString() + " log was neither opened nor refused";
+            return {};
+        }
+    }
 
     const Input head = input.first(std::min<std::size_t>(input.size(), RECOGNITION_HEAD_BYTES));
     const RecordSizeGuess guess = recogniseRecordSize(head);

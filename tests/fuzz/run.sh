@@ -12,7 +12,7 @@ set -uo pipefail
 build=${1:?usage: tests/fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: tests/fuzz/run.sh BUILD_DIR SECONDS}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(track_open profile_scanner chart png_writer)
+targets=(track_open profile_scanner chart png_writer fit_reader)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ridgel-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

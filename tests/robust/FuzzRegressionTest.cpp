@@ -22,6 +22,12 @@ const Target TARGETS[] = {
     {"profile_scanner", checkProfileScanner},
     {"chart", checkChart},
     {"png_writer", checkPngWriter},
+    {"gpx_reader", checkGpxReader},
+    {"tcx_reader", checkTcxReader},
+    {"nmea_reader", checkNmeaReader},
+    {"igc_reader", checkIgcReader},
+    {"gzip_source", checkGzipSource},
+    {"fit_reader", checkFitReader},
 };
 
 void PrintTo(const Target& target, std::ostream* os)
