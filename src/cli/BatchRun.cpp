@@ -155,6 +155,10 @@ int runBatch(const BatchPlan& plan, const CliOptions& options)
         }
         for (const auto& [index, outcome] : ready) {
             const QString& path = plan.runs[index].trackPath;
+            for (const QString& warning : outcome.warnings)
+                progress.print(stderr,
+                    displayFileName(QStringLiteral("ridgel-cli: %1: %2\n").arg(path, warning))
+                        .toUtf8());
             if (!outcome.standardOutput.isEmpty())
                 progress.print(stdout, jsonLine(outcome.standardOutput, displayFileName(path)));
             if (outcome.exit != CliExit::Done) {

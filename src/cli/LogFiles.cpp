@@ -58,13 +58,20 @@ namespace {
 
 const QStringList& logExtensions()
 {
-    static const QStringList extensions { QStringLiteral("trl") };
+    // Every format the readers know, also compressed; a folder's other files are not logs.
+    static const QStringList extensions { QStringLiteral("trl"), QStringLiteral("gpx"),
+        QStringLiteral("tcx"), QStringLiteral("fit"), QStringLiteral("nmea"), QStringLiteral("nma"),
+        QStringLiteral("igc") };
     return extensions;
 }
 
 bool hasLogExtension(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix();
+    // "run.gpx.gz" is a GPX log; a bare ".gz" says nothing.
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive))
+        name.chop(3);
+    const QString suffix = QFileInfo(name).suffix();
     return std::any_of(
         logExtensions().begin(), logExtensions().end(), [&suffix](const QString& extension) {
             return suffix.compare(extension, Qt::CaseInsensitive) == 0;

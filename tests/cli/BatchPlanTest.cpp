@@ -132,6 +132,19 @@ namespace {
         EXPECT_EQ(logsOf(deep), QStringList({ "logs/a.trl", "logs/b.TRL", "logs/sub/c.trl" }));
     }
 
+    // Every format the readers know is a log, compressed or not; a bare ".gz" is not.
+    TEST_F(BatchPlanTest, FolderFindsEveryFormatItReads)
+    {
+        QDir root(m_dir.path());
+        ASSERT_TRUE(root.mkpath(QStringLiteral("mixed")));
+        for (const char* file : { "mixed/a.gpx", "mixed/b.TCX", "mixed/c.fit", "mixed/d.nmea",
+                 "mixed/e.igc", "mixed/f.gpx.gz", "mixed/g.trl", "mixed/h.gz", "mixed/i.csv" })
+            ASSERT_TRUE(test::writeFile(root.filePath(QString::fromUtf8(file)), "x"));
+        EXPECT_EQ(logsOf(planned({ "mixed" })),
+            QStringList({ "mixed/a.gpx", "mixed/b.TCX", "mixed/c.fit", "mixed/d.nmea",
+                "mixed/e.igc", "mixed/f.gpx.gz", "mixed/g.trl" }));
+    }
+
     TEST_F(BatchPlanTest, FolderKeepsNamesThatAreNotUtf8)
     {
         // Latin-1 "é" from an old disk: the name must reach the run byte for byte.
