@@ -10,10 +10,26 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace ridgel {
 
 namespace {
+
+    // The chart needs at least one point and its altitude extremes; a window with fewer
+    // than three fixes leaves the last profile as it was.
+    // `result` keeps what the read has filled in (the format, skipped points, warnings).
+    BuildResult finishedBuild(ProfileScanner& scanner, BuildResult result)
+    {
+        if (scanner.profile().points.empty()) {
+            result.status = BuildStatus::NoPoints;
+            result.message = noPointsMessage();
+            return result;
+        }
+        result.status = BuildStatus::Built;
+        result.profile = scanner.takeProfile();
+        return result;
+    }
 
     // Every step of the distance is worked in long double (the x87 80-bit format): the cosine
     // of a step of a metre differs from 1 only in its fourteenth digit, so in double the angle
@@ -190,14 +206,7 @@ namespace {
             result.message = fewRecordsMessage();
             return result;
         }
-        if (scanner.profile().points.empty()) {
-            result.status = BuildStatus::NoPoints;
-            result.message = noPointsMessage();
-            return result;
-        }
-        result.status = BuildStatus::Built;
-        result.profile = scanner.takeProfile();
-        return result;
+        return finishedBuild(scanner, std::move(result));
     }
 
 } // namespace
@@ -235,16 +244,7 @@ BuildResult buildProfile(const QString& path, int recordSize, const ProfileSetti
     }
     file.close();
 
-    // The chart needs at least one point and its altitude extremes; a window with fewer
-    // than three fixes leaves the last profile as it was.
-    if (scanner.profile().points.empty()) {
-        result.status = BuildStatus::NoPoints;
-        result.message = noPointsMessage();
-        return result;
-    }
-    result.status = BuildStatus::Built;
-    result.profile = scanner.takeProfile();
-    return result;
+    return finishedBuild(scanner, std::move(result));
 }
 
 OnePassResult buildProfileInOnePass(

@@ -112,7 +112,7 @@ namespace {
                 { "--text", "other/{stem}.trl", "logs/a.trl", "logs/b.TRL", "other/a.trl" },
                 "would overwrite the track file 'other/a.trl'" },
             UsageCase { "FolderWithoutLogs", { "logs/a.trl", "empty" },
-                "'empty' holds no track log (*.trl)" },
+                "'empty' holds no track log (*.trl, *.gpx" },
             UsageCase { "NoJobs", { "--jobs", "0", "logs" },
                 "--jobs: '0' is not an integer from 1 to 256" },
             UsageCase { "TooManyJobs", { "--jobs", "257", "logs" }, "--jobs: '257'" },

@@ -2,6 +2,7 @@
 // same fixes, the new JSON fields, and --record-size refused for anything but trl.
 #include "cli/CliTestSupport.h"
 #include "profile/ProfileBuilder.h"
+#include "support/Gzip.h"
 #include "support/LogFixture.h"
 
 #include <QJsonArray>
@@ -24,20 +25,7 @@ namespace {
         return read;
     }
 
-    QByteArray gzipped(const std::string& text)
-    {
-        z_stream stream {};
-        deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
-        QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(text.size()))), '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        stream.avail_in = static_cast<uInt>(text.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        deflate(&stream, Z_FINISH);
-        out.resize(static_cast<qsizetype>(stream.total_out));
-        deflateEnd(&stream);
-        return out;
-    }
+    using test::gzipped;
 
     class CliFormatsTest : public CliTest {
     protected:

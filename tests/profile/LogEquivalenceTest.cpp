@@ -1,6 +1,7 @@
 // The same fixes as trl, GPX, TCX, NMEA and IGC give the same profile: bit for bit where the
 // format holds the float exactly, within the format's resolution otherwise.
 #include "profile/ProfileBuilder.h"
+#include "support/Gzip.h"
 #include "support/LogFixture.h"
 #include "track/TrackOpen.h"
 
@@ -14,6 +15,8 @@
 
 namespace ridgel {
 namespace {
+
+    using test::gzipped;
 
     constexpr std::uint32_t START = 1378281909; // 2013/09/04 08:05:09 UTC
 
@@ -51,21 +54,6 @@ namespace {
             const QString path = dir.filePath(name);
             EXPECT_TRUE(test::writeFile(path, bytes));
             return path;
-        }
-
-        static QByteArray gzipped(const std::string& text)
-        {
-            z_stream stream {};
-            deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
-            QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(text.size()))), '\0');
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-            stream.avail_in = static_cast<uInt>(text.size());
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = static_cast<uInt>(out.size());
-            deflate(&stream, Z_FINISH);
-            out.resize(static_cast<qsizetype>(stream.total_out));
-            deflateEnd(&stream);
-            return out;
         }
 
         // The open command's summary and then the create command over the whole log.

@@ -1,6 +1,7 @@
 // Bad GPX, TCX, NMEA, IGC and gzip logs through ridgel-cli: each refused with its message,
 // and a refused run writes nothing.
 #include "cli/CliTestSupport.h"
+#include "support/Gzip.h"
 #include "support/LogFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,7 @@
 namespace ridgel::test {
 namespace {
 
-    QByteArray gzipped(const QByteArray& text)
-    {
-        z_stream stream {};
-        deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
-        QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(text.size()))), '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        stream.avail_in = static_cast<uInt>(text.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        deflate(&stream, Z_FINISH);
-        out.resize(static_cast<qsizetype>(stream.total_out));
-        deflateEnd(&stream);
-        return out;
-    }
+    using test::gzipped;
 
     QByteArray walkGpx() { return QByteArray::fromStdString(gpxText(walk(40))); }
 

@@ -1,4 +1,5 @@
 // The log readers: the conversion rules per format, chunking, and what each reader skips.
+#include "support/Gzip.h"
 #include "track/FixConversion.h"
 #include "track/GpxReader.h"
 #include "track/GzipSource.h"
@@ -353,20 +354,7 @@ namespace {
                 "walk.trl", LogFormat::Trl }),
         [](const ::testing::TestParamInfo<RecogniseCase>& param) { return std::string(param.param.name); });
 
-    std::string gzipOf(const std::string& text)
-    {
-        z_stream stream {};
-        EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-        std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        stream.avail_in = static_cast<uInt>(text.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-        out.resize(stream.total_out);
-        deflateEnd(&stream);
-        return out;
-    }
+    std::string gzipOf(const std::string& text) { return test::gzipped(text).toStdString(); }
 
     struct Inflated {
         bool ok = false;
