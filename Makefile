@@ -15,7 +15,8 @@ DESTDIR   ?=
 # and menus their Japanese texts, expat reads the XML logs.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev zlib1g-dev libexpat1-dev \
             libgtest-dev fonts-noto-cjk qt6-translations-l10n
-# The package build (dpkg-shlibdeps finds the library dependencies) and the install check.
+# The package build (dpkg-shlibdeps finds the library dependencies) and the install check
+# (desktop-file-validate from desktop-file-utils, appstreamcli from appstream, man).
 PACKAGE_PACKAGES := dpkg-dev file
 CHECK_INSTALL_PACKAGES := desktop-file-utils appstream man-db groff-base
 BENCH_PACKAGES := libbenchmark-dev hyperfine time gpsbabel
