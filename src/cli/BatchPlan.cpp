@@ -5,7 +5,6 @@
 #include "cli/OutputPattern.h"
 #include "track/FileName.h"
 
-#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -16,10 +15,8 @@ namespace ridgel {
 
 namespace {
 
-    // Absolute and clean, so that "out/./a.png" and "out/a.png" meet. Existing files reached
-    // by different names (links) are caught again when they are saved.
-    QString comparablePath(const QString& path) { return QDir::cleanPath(absoluteFileName(path)); }
-
+    // Paths compare absolute and clean, so that "out/./a.png" and "out/a.png" meet. Existing
+    // files reached by different names (links) are caught again when they are saved.
     struct Output {
         const char* option;
         QString CliOptions::*path;
@@ -69,7 +66,7 @@ BatchPlanResult planBatch(const CliOptions& options)
 
     QHash<QString, QString> logByPath; // comparable path of each log -> the log as given
     for (const QString& log : logs)
-        logByPath.insert(comparablePath(log), log);
+        logByPath.insert(comparableFileName(log), log);
 
     // Every output file, with the option and the log (its place in `logs`) that would write it.
     QHash<QString, std::pair<const char*, qsizetype>> writers;
@@ -84,7 +81,7 @@ BatchPlanResult planBatch(const CliOptions& options)
             if (path.isEmpty())
                 continue;
             path = expandOutputPattern(path, log);
-            const QString target = comparablePath(path);
+            const QString target = comparableFileName(path);
             const QString option = QLatin1String(output.option);
             if (const auto overwritten = logByPath.constFind(target);
                 overwritten != logByPath.constEnd())

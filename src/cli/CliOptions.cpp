@@ -10,7 +10,6 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -86,16 +85,11 @@ namespace {
         return value;
     }
 
-    QString comparablePath(const QString& path)
-    {
-        return QDir::cleanPath(absoluteFileName(path));
-    }
-
     // Two names of one file: the same cleaned path, or the same file once links are
     // followed (a link to the track, a folder reached through a link).
     bool sameFile(const QString& output, const QString& other, bool otherIsInput)
     {
-        if (comparablePath(output) == comparablePath(other))
+        if (comparableFileName(output) == comparableFileName(other))
             return true;
         const std::optional<FileIdentity> target = outputIdentity(output);
         const std::optional<FileIdentity> second

@@ -1,6 +1,8 @@
 // Lossless file-name bytes in QString, and the few system calls that need them.
 #include "track/FileName.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -133,6 +135,11 @@ QString absoluteFileName(const QString& name)
     folder.truncate(static_cast<qsizetype>(std::strlen(folder.constData())));
     const QString base = decodeFileName(folder);
     return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+}
+
+QString comparableFileName(const QString& name)
+{
+    return QDir::cleanPath(absoluteFileName(name));
 }
 
 QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -23,6 +23,10 @@ bool fileExists(const QString& name);
 // are kept.
 QString absoluteFileName(const QString& name);
 
+// Absolute and clean ("out/./a.png" and "out/../out/a.png" become one), links not resolved:
+// two spellings of one path compare equal.
+QString comparableFileName(const QString& name);
+
 // The system's description of an errno value, in the locale's language.
 QString systemErrorText(int error);
 
