@@ -137,10 +137,7 @@ QString absoluteFileName(const QString& name)
     return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
 }
 
-QString comparableFileName(const QString& name)
-{
-    return QDir::cleanPath(absoluteFileName(name));
-}
+QString comparableFileName(const QString& name) { return QDir::cleanPath(absoluteFileName(name)); }
 
 QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
